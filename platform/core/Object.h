@@ -1,0 +1,38 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gm {
+
+// Shared liveness flag of an engine object; weak handles and event lists hold it to see a destroyed target.
+struct LifeToken {
+  std::atomic<bool> alive{true};
+};
+
+// Base of everything the engine destroys explicitly: scene objects, components and assets.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  virtual const std::string& Name() const { return name_; }
+  virtual void SetName(std::string name) { name_ = std::move(name); }
+  uint64_t InstanceId() const { return id_; }
+  bool IsAlive() const { return life_->alive.load(std::memory_order_acquire); }
+  const std::shared_ptr<LifeToken>& Life() const { return life_; }
+
+ protected:
+  // Marks the object dead for every handle; the memory is released by its owner.
+  void MarkDead() { life_->alive.store(false, std::memory_order_release); }
+
+ private:
+  std::string name_;
+  uint64_t id_;
+  std::shared_ptr<LifeToken> life_;
+};
+
+}  // namespace gm
