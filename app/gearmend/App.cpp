@@ -1,0 +1,163 @@
+#include "app/gearmend/App.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/gearmend/GameHooks.h"
+#include "platform/core/Console.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/files/AppFolders.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/scene/SceneManager.h"
+
+namespace gearmend_app {
+
+namespace fs = std::filesystem;
+
+namespace {
+// A headless run without frames, script or bot plays ten seconds.
+constexpr int64_t kDefaultHeadlessFrames = 600;
+
+bool CanWriteBeside(const std::string& file) {
+  fs::path parent = fs::path(file).parent_path();
+  if (parent.empty()) parent = ".";
+  std::error_code ec;
+  return fs::is_directory(parent, ec);
+}
+}  // namespace
+
+std::optional<std::string> App::Validate() {
+  if (!options_.script.empty())
+    if (auto e = AutomationScript::Load(options_.script, script_)) return e;
+  if (!options_.report.empty() && !CanWriteBeside(options_.report))
+    return "cannot write report '" + options_.report + "': its folder does not exist";
+  if (!options_.screenshot.empty() && !CanWriteBeside(options_.screenshot))
+    return "cannot write screenshot '" + options_.screenshot + "': its folder does not exist";
+  if (!options_.settings.empty()) {
+    std::error_code ec;
+    if (!fs::is_regular_file(options_.settings, ec))
+      return "cannot read settings '" + options_.settings + "'";
+  }
+  if (!options_.dataDir.empty()) {
+    std::error_code ec;
+    if (fs::exists(options_.dataDir, ec) && !fs::is_directory(options_.dataDir, ec))
+      return "--data-dir '" + options_.dataDir + "' is not a folder";
+  }
+  return std::nullopt;
+}
+
+int App::Run() {
+  if (auto e = Validate()) {
+    std::fprintf(stderr, "gearmend: %s\n", e->c_str());
+    return 2;
+  }
+  // The window arrives with the renderer; until then every run is headless.
+  bool headless = true;
+
+  gm::Engine::Options eo;
+  eo.headless = headless;
+  eo.fps = options_.fps;
+  eo.seed = options_.seed;
+  eo.width = options_.width;
+  eo.height = options_.height;
+  gm::Engine engine(eo);
+  if (!options_.dataDir.empty()) {
+    gm::AppFolders::SetPersistent(options_.dataDir);
+    gm::AppFolders::SetCache(fs::path(options_.dataDir) / "cache");
+  }
+  gm::Console::SetEchoInfo(!headless);
+
+  GameHooks::Register();
+  GameHooks::StartMainScene();
+
+  auto& input = gm::Input::Get();
+  AutomationScript::Hooks hooks;
+  hooks.step = [&] { engine.Step(); };
+  hooks.frameSeconds = [&] { return 1.0 / eo.fps; };
+  hooks.down = [&](float x, float y) { input.PointerDown({x, y}); };
+  hooks.move = [&](float x, float y) { input.PointerMove({x, y}); };
+  hooks.up = [&](std::optional<std::pair<float, float>> p) {
+    input.PointerUp(p ? gm::Vector2(p->first, p->second) : gm::Input::pointerPosition());
+  };
+  hooks.click = nullptr;
+  hooks.evaluate = &App::Evaluate;
+
+  if (!script_.steps().empty()) {
+    if (auto e = script_.Run(hooks)) {
+      std::fprintf(stderr, "gearmend: %s\n", e->c_str());
+      WriteOutputs();
+      return 2;
+    }
+  }
+  int64_t frames = options_.frames.value_or(script_.steps().empty() ? kDefaultHeadlessFrames : 0);
+  for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) engine.Step();
+  engine.Quit();
+  return WriteOutputs();
+}
+
+int App::WriteOutputs() {
+  if (!options_.report.empty()) {
+    std::ofstream out(options_.report, std::ios::binary | std::ios::trunc);
+    out << BuildReport().dump(2) << "\n";
+    if (!out) {
+      std::fprintf(stderr, "gearmend: cannot write report '%s'\n", options_.report.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+gm::Json App::BuildReport() {
+  gm::Json report = gm::Json::object();
+  report["frames"] = gm::Time::frameCount();
+  // Simulated seconds, rounded to the microsecond so fixed steps read as the round figure they sum to.
+  report["seconds"] = std::round(gm::Time::Current().time * 1e6) / 1e6;
+  gm::Json prefs = gm::Json::object();
+  for (const auto& e : gm::PreferenceStore::Instance().All())
+    std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
+  report["prefs"] = prefs;
+  if (GameHooks::Available()) report["state"] = GameHooks::State();
+  return report;
+}
+
+std::optional<std::string> App::Evaluate(const gm::Json& c, bool& met) {
+  met = false;
+  if (c.contains("frame")) {
+    if (!c["frame"].is_number_integer()) return std::string("\"frame\" takes an integer");
+    met = gm::Time::frameCount() >= c["frame"].get<int64_t>();
+  } else if (c.contains("time")) {
+    if (!c["time"].is_number()) return std::string("\"time\" takes seconds");
+    met = gm::Time::Current().time >= c["time"].get<double>() - 1e-9;
+  } else if (c.contains("object")) {
+    if (!c["object"].is_string()) return std::string("\"object\" takes a name");
+    met = gm::SceneObject::Find(c["object"].get<std::string>()) != nullptr;
+  } else if (c.contains("scene")) {
+    if (!c["scene"].is_number_integer()) return std::string("\"scene\" takes a build index");
+    met = gm::SceneManager::Get().GetSceneByBuildIndex(c["scene"].get<int>()).IsValid();
+  } else if (c.contains("pref")) {
+    if (!c["pref"].is_string()) return std::string("\"pref\" takes a key");
+    met = gm::PreferenceStore::Instance().HasKey(c["pref"].get<std::string>());
+  } else if (c.contains("state")) {
+    if (!c["state"].is_string()) return std::string("\"state\" takes a field name of the report's state");
+    gm::Json state = GameHooks::State();
+    const std::string field = c["state"].get<std::string>();
+    if (!state.contains(field)) return "the game state has no field '" + field + "'";
+    const gm::Json& v = state[field];
+    if (c.contains("equals"))
+      met = v == c["equals"];
+    else if (c.contains("atLeast"))
+      met = v.is_number() && c["atLeast"].is_number() && v.get<double>() >= c["atLeast"].get<double>();
+    else
+      met = !v.is_null() && v != false;
+  } else {
+    return "unknown condition " + c.dump();
+  }
+  return std::nullopt;
+}
+
+}  // namespace gearmend_app
