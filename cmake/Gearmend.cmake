@@ -3,6 +3,11 @@
 
 set(GM_WARNINGS -Wall -Wextra -Werror)
 
+# GCC 12 reports false "maybe uninitialized" warnings inside the standard library (std::function, regex)
+# when sanitizer instrumentation is combined with optimisation; the plain builds keep the warning.
+if(GM_SANITIZE)
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
 if(GM_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
