@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 
 namespace gm {
 
@@ -62,6 +63,16 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
   float startDepth = glm::dot(r.origin - transform().position(), f);
   float t = along > 1e-6f ? (screen.z - startDepth) / along : 0;
   return r.GetPoint(t);
+}
+
+void Camera::OnEnable() {
+  // A camera in the scene is what makes the engine render.
+  if (Engine* e = Engine::Current()) e->System<Renderer>();
+}
+
+bool Camera::Render() {
+  Engine* e = Engine::Current();
+  return e && e->System<Renderer>().RenderCamera(*this);
 }
 
 Camera* Camera::main() {

@@ -46,10 +46,17 @@ class Camera : public Component {
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 ScreenToWorldPoint(const Vector3& screen) const;
 
+  // Draws this camera now into its target texture (or the screen picture), whatever its enabled state.
+  // False without a GL context.
+  bool Render();
+
   // The first enabled camera tagged "MainCamera".
   static Camera* main();
   // Enabled cameras of the current engine, in drawing order.
   static std::vector<Camera*> allCameras();
+
+ protected:
+  void OnEnable() override;
 
  private:
   float fov_ = 60, near_ = 0.3f, far_ = 1000, depth_ = 0;

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/render/Color32.h"
+
+namespace gm {
+
+class Camera;
+class RenderTexture;
+class ScreenOverlay;
+class Texture;
+class Texture2D;
+
+// Draws the scene with OpenGL. Every enabled camera draws in order of depth into its target texture or the
+// screen: it clears as its flags say, then draws the mesh renderers, sprites and particles whose layer is in
+// its culling mask (opaque by render queue, then transparent back to front), lit by the directional lights
+// (each with its culling mask, the first shadowing one through a shadow map). Overlays (the interface) go on
+// top of the screen.
+//
+// In the window the screen is drawn every frame. Headless, cameras with a target texture draw every frame
+// and the screen is drawn only when a picture of it is needed (a capture, a screen read-back, a request).
+// Meshes and images go to the GPU only when their version changed.
+class Renderer : public EngineSystem {
+ public:
+  struct Stats {
+    int64_t meshUploads = 0;     // vertex/index uploads
+    int64_t textureUploads = 0;  // image uploads
+    int64_t drawCalls = 0;
+    int64_t cameraRenders = 0;
+    int64_t screenRenders = 0;
+    int64_t shadowPasses = 0;
+  };
+
+  Renderer();
+  ~Renderer() override;
+
+  // The current engine's renderer (created on first use).
+  static Renderer& Get();
+
+  // Whether a GL context can be had (an error line says why not).
+  bool available();
+
+  // Draws one camera now into its target texture (or the screen picture when it has none).
+  bool RenderCamera(Camera& camera);
+  // Draws the screen now: every camera without a target, then the overlays, into the screen picture.
+  bool RenderScreen();
+  // Headless: draw the screen in this frame's render step.
+  void RequestScreenRender() { screenRequested_ = true; }
+  // The screen drawn now and read back (screen size), or null without a GL context.
+  std::shared_ptr<Texture2D> CaptureScreen();
+  // Writes the captured screen as an opaque PNG.
+  bool SaveScreenshot(const std::string& path);
+
+  // Reads a block of a render texture (null: the screen picture, drawn first if there is none yet). Rows
+  // bottom-up, as Texture2D keeps them.
+  bool ReadPixels(const RenderTexture* source, int x, int y, int width, int height, Color32* out);
+  // Stretches an image over a render texture.
+  bool Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest);
+  bool ClearTexture(const std::shared_ptr<RenderTexture>& dest, float r, float g, float b, float a);
+
+  void AddOverlay(ScreenOverlay* overlay);
+  void RemoveOverlay(ScreenOverlay* overlay);
+
+  // The straightforward form kept for comparison: every mesh goes to the GPU on every draw.
+  void SetUploadEveryDraw(bool on) { uploadEveryDraw_ = on; }
+  const Stats& stats() const { return stats_; }
+  void ResetStats() { stats_ = Stats{}; }
+
+  void OnRender() override;
+  void OnShutdown() override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  std::vector<ScreenOverlay*> overlays_;
+  bool screenRequested_ = false;
+  bool uploadEveryDraw_ = false;
+  Stats stats_;
+};
+
+}  // namespace gm

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/SceneObject.h"
+#include "platform/math/Rotation.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture2D.h"
+#include "platform/render/RenderTestUtil.h"
+
+namespace gm {
+namespace {
+
+using testing::MakeQuad;
+using testing::MakeRenderable;
+using testing::MakeSphere;
+
+constexpr int kCarLayer = 8;
+
+float Luma(Color c) {
+  return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
+std::shared_ptr<Texture2D> Read(const std::shared_ptr<RenderTexture>& rt) {
+  auto img = std::make_shared<Texture2D>(rt->width(), rt->height());
+  RenderTexture::active = rt;
+  EXPECT_TRUE(img->ReadPixels(0, 0, rt->width(), rt->height(), 0, 0));
+  RenderTexture::active.reset();
+  return img;
+}
+
+Camera* MakeCamera(Vector3 position, std::shared_ptr<RenderTexture> target) {
+  auto* o = SceneObject::Create("camera");
+  o->transform().SetPosition(position);
+  auto* cam = o->AddComponent<Camera>();
+  cam->SetTargetTexture(std::move(target));
+  cam->SetBackgroundColor(Color(0, 0, 0, 0));
+  return cam;
+}
+
+// Signed distance of p from the edge a-b, positive on the inner side of a clockwise triangle.
+float EdgeDistance(Vector2 a, Vector2 b, Vector2 p) {
+  Vector2 e = b - a;
+  float len = std::sqrt(e.x * e.x + e.y * e.y);
+  return ((p.x - a.x) * e.y - (p.y - a.y) * e.x) / std::max(len, 1e-6f);
+}
+
+// How far inside the triangle p lies (negative: outside), whatever its screen winding.
+float InsideDistance(const Vector2 t[3], Vector2 p) {
+  float d0 = EdgeDistance(t[0], t[1], p), d1 = EdgeDistance(t[1], t[2], p), d2 = EdgeDistance(t[2], t[0], p);
+  float inner = std::min({d0, d1, d2});
+  float outer = std::min({-d0, -d1, -d2});
+  return std::max(inner, outer);
+}
+
+TEST(RendererTest, LayerCameraCoversExactlyTheProjectedTriangles) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  LayerMask::Define(kCarLayer, "Car");
+  // The "car": scattered triangles facing the camera, plus one facing away that must not show.
+  auto car = std::make_shared<Mesh>();
+  std::vector<Vector3> v = {{-1.2f, -0.4f, 0}, {-0.9f, 0.8f, 0.1f}, {-0.2f, 0.1f, -0.2f},  // front
+                            {0.1f, -0.9f, 0.3f}, {0.3f, 0.2f, 0},    {0.9f, -0.5f, 0},      // front
+                            {0.2f, 0.5f, 0},     {0.8f, 1.0f, 0},    {0.5f, 1.3f, 0}};      // back
+  car->SetVertices(v);
+  car->SetColors(std::vector<Color>(v.size(), Color(0.6f, 0.2f, 0.1f)));
+  car->SetTriangles({0, 1, 2, 3, 4, 5, 6, 7, 8}, 0);
+  car->RecalculateNormals();
+  auto paint = std::make_shared<Material>();
+  auto* carObject = MakeRenderable("car", car, {paint}, kCarLayer);
+  carObject->transform().SetPosition({0.1f, 0.05f, 0});
+  carObject->transform().SetEulerAngles({0, 10, 0});
+  // The garage behind, on the default layer.
+  MakeRenderable("wall", MakeQuad(20, 20, Color(0.5f, 0.5f, 0.5f)), {std::make_shared<Material>()})
+      ->transform()
+      .SetPosition({0, 0, 3});
+  auto* light = SceneObject::Create("sun")->AddComponent<Light>();
+  light->transform().SetEulerAngles({50, 30, 0});
+
+  const int h = static_cast<int>(std::lround(128.0 * 1920 / 1080));
+  auto rt = RenderTexture::GetTemporary(128, h, 24);
+  Camera* cam = MakeCamera({0, 0, -4}, rt);
+  cam->SetCullingMask(LayerMask::GetMask({"Car"}));
+  cam->SetFieldOfView(40);
+  ASSERT_TRUE(cam->Render());
+  auto img = Read(rt);
+  RenderTexture::ReleaseTemporary(rt);
+
+  // Project the front triangles on the CPU.
+  std::vector<std::array<Vector2, 3>> tris;
+  Matrix4 model = carObject->transform().localToWorldMatrix();
+  for (int t = 0; t < 2; ++t) {
+    std::array<Vector2, 3> s;
+    for (int k = 0; k < 3; ++k) {
+      Vector3 p = cam->WorldToScreenPoint(Vector3(model * Vector4(v[t * 3 + k], 1)));
+      s[k] = Vector2(p.x, p.y);
+    }
+    tris.push_back(s);
+  }
+  int inside = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 128; ++x) {
+      Vector2 centre(x + 0.5f, y + 0.5f);
+      float best = -1e9f;
+      for (auto& t : tris) best = std::max(best, InsideDistance(t.data(), centre));
+      uint8_t a = img->GetPixel32(x, y).a;
+      if (best > 1.0f) {
+        ++inside;
+        EXPECT_GT(a, 0) << "uncovered at " << x << "," << y;
+      } else if (best < -1.0f) {
+        ++outside;
+        EXPECT_EQ(a, 0) << "covered at " << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 300);  // the triangles are a fair part of the picture
+  EXPECT_GT(outside, 10000);
+}
+
+TEST(RendererTest, MeshesGoToTheGpuOnlyWhenTheyChange) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  auto a = MakeSphere(0.5f, 8, 12), b = MakeSphere(0.5f, 8, 12);
+  MakeRenderable("a", a, {std::make_shared<Material>()})->transform().SetPosition({-0.6f, 0, 0});
+  MakeRenderable("b", b, {std::make_shared<Material>()})->transform().SetPosition({0.6f, 0, 0});
+  Camera* cam = MakeCamera({0, 0, -4}, std::make_shared<RenderTexture>(64, 64));
+  Renderer& r = Renderer::Get();
+  RenderSettings::SetShadowDistance(0);
+  engine.Run(3);  // a target-texture camera draws every frame
+  EXPECT_EQ(r.stats().cameraRenders, 3);
+  EXPECT_EQ(r.stats().meshUploads, 2);
+  a->EditColors()[0] = Color(1, 0, 0);
+  engine.Run(2);
+  EXPECT_EQ(r.stats().meshUploads, 3);  // only the changed mesh, once
+  // The straightforward form uploads every mesh on every draw.
+  r.SetUploadEveryDraw(true);
+  engine.Run(2);
+  EXPECT_EQ(r.stats().meshUploads, 7);
+  (void)cam;
+}
+
+TEST(RendererTest, HeadlessScreenIsDrawnOnlyWhenAPictureIsNeeded) {
+  Engine engine(Engine::Options{.headless = true, .width = 90, .height = 160});
+  GM_REQUIRE_GL();
+  MakeRenderable("ball", MakeSphere(1, 8, 12, Color(0.9f, 0.1f, 0.1f)), {std::make_shared<Material>()});
+  Camera* cam = MakeCamera({0, 0, -5}, nullptr);
+  cam->SetBackgroundColor(Color(0, 0, 1, 1));
+  Renderer& r = Renderer::Get();
+  engine.Run(5);
+  EXPECT_EQ(r.stats().cameraRenders, 0);
+  r.RequestScreenRender();
+  engine.Step();
+  EXPECT_EQ(r.stats().screenRenders, 1);
+  auto shot = r.CaptureScreen();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width(), 90);
+  EXPECT_EQ(shot->height(), 160);
+  Color centre = shot->GetPixel(45, 80), corner = shot->GetPixel(2, 2);
+  EXPECT_GT(centre.r, 0.3f);
+  EXPECT_LT(centre.b, 0.2f);
+  EXPECT_NEAR(corner.b, 1, 0.01);
+}
+
+TEST(RendererTest, CamerasDrawInDepthOrderAndDepthOnlyKeepsThePictureBelow) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  LayerMask::Define(9, "Preview");
+  auto rt = std::make_shared<RenderTexture>(64, 64);
+  MakeRenderable("big", MakeQuad(3, 3, Color(0, 1, 0)), {std::make_shared<Material>("Unlit/Color")});
+  MakeRenderable("small", MakeQuad(0.5f, 0.5f, Color(1, 0, 0)), {std::make_shared<Material>("Unlit/Color")}, 9)
+      ->transform()
+      .SetPosition({0, 0, 2});  // behind the big quad, yet drawn over it
+  Camera* main = MakeCamera({0, 0, -5}, rt);
+  main->SetCullingMask(LayerMask::Bit(0));
+  main->SetBackgroundColor(Color(0, 0, 1, 1));
+  Camera* preview = MakeCamera({0, 0, -5}, rt);
+  preview->SetCullingMask(LayerMask::Bit(9));
+  preview->SetClearFlags(CameraClear::DepthOnly);
+  preview->SetDepth(1);
+  main->SetDepth(0);
+  engine.Step();
+  auto img = Read(rt);
+  EXPECT_EQ(img->GetPixel32(32, 32), (Color32{255, 0, 0, 255}));  // preview over main
+  EXPECT_EQ(img->GetPixel32(20, 20), (Color32{0, 255, 0, 255}));  // main's quad stays
+  EXPECT_EQ(img->GetPixel32(1, 1), (Color32{0, 0, 255, 255}));    // main's background stays
+  // Swapped order: the preview draws first and the main camera's clear wipes it.
+  preview->SetDepth(-1);
+  engine.Step();
+  img = Read(rt);
+  EXPECT_EQ(img->GetPixel32(32, 32), (Color32{0, 255, 0, 255}));
+  // Nothing: the previous picture stays under a camera that does not clear.
+  preview->SetEnabled(false);
+  main->SetClearFlags(CameraClear::Nothing);
+  main->sceneObject().transform().SetPosition({100, 0, -5});  // sees nothing any more
+  engine.Step();
+  img = Read(rt);
+  EXPECT_EQ(img->GetPixel32(32, 32), (Color32{0, 255, 0, 255}));
+}
+
+TEST(RendererTest, GlossAndMetalChangeTheLookOfThePaint) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  auto sphere = MakeSphere(1, 32, 48, Color(0.55f, 0.25f, 0.15f));
+  auto rusted = std::make_shared<Material>();
+  rusted->SetFloat("_Glossiness", 0);
+  rusted->SetFloat("_Metallic", 0.1f);
+  auto fresh = std::make_shared<Material>();
+  fresh->SetFloat("_Glossiness", 0.9f);
+  fresh->SetFloat("_Metallic", 0.8f);
+  auto* body = MakeRenderable("body", sphere, {rusted});
+  auto* light = SceneObject::Create("sun")->AddComponent<Light>();
+  light->transform().SetEulerAngles({35, -20, 0});
+  auto rt = std::make_shared<RenderTexture>(96, 96);
+  Camera* cam = MakeCamera({0, 0, -3.2f}, rt);
+  cam->SetFieldOfView(50);
+  ASSERT_TRUE(cam->Render());
+  auto dull = Read(rt);
+  body->GetComponent<MeshRenderer>()->SetMaterial(fresh);
+  ASSERT_TRUE(cam->Render());
+  auto shiny = Read(rt);
+  float dullPeak = 0, shinyPeak = 0, diff = 0;
+  int n = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      if (dull->GetPixel32(x, y).a == 0) continue;
+      Color a = dull->GetPixel(x, y), b = shiny->GetPixel(x, y);
+      dullPeak = std::max(dullPeak, Luma(a));
+      shinyPeak = std::max(shinyPeak, Luma(b));
+      diff += std::abs(Luma(a) - Luma(b));
+      ++n;
+    }
+  ASSERT_GT(n, 1000);
+  EXPECT_GT(shinyPeak, dullPeak + 0.2f);  // a sharp highlight on fresh paint
+  EXPECT_GT(diff / n, 0.05f);             // and a different look all over
+}
+
+TEST(RendererTest, LightMaskAndShadowsDarkenWhatTheyShould) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  LayerMask::Define(10, "Unlit");
+  auto floor = std::make_shared<Mesh>();
+  floor->SetVertices({{-3, 0, -3}, {-3, 0, 3}, {3, 0, 3}, {3, 0, -3}});
+  floor->SetNormals(std::vector<Vector3>(4, Vector3(0, 1, 0)));
+  floor->SetColors(std::vector<Color>(4, Color::White()));
+  floor->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+  auto mat = std::make_shared<Material>();
+  mat->SetFloat("_Glossiness", 0);
+  auto* floorObject = MakeRenderable("floor", floor, {mat});
+  MakeRenderable("ball", MakeSphere(0.5f, 12, 16), {mat})->transform().SetPosition({0, 1.2f, 0});
+  auto* light = SceneObject::Create("sun")->AddComponent<Light>();
+  light->transform().SetEulerAngles({90, 0, 0});  // straight down
+  light->SetShadows(LightShadows::Hard);
+  auto rt = std::make_shared<RenderTexture>(64, 64);
+  Camera* cam = MakeCamera({0, 6, 0}, rt);
+  cam->transform().SetEulerAngles({90, 0, 0});
+  cam->SetCullingMask(LayerMask::Bit(0) | LayerMask::Bit(10));
+  cam->SetFieldOfView(60);
+  // Look at the floor only: hide the ball from the camera, not from the light.
+  cam->SetCullingMask(LayerMask::Bit(0));
+  floorObject->SetLayer(10);
+  cam->SetCullingMask(LayerMask::Bit(10));
+  ASSERT_TRUE(cam->Render());
+  auto shadowed = Read(rt);
+  float under = Luma(shadowed->GetPixel(32, 32)), beside = Luma(shadowed->GetPixel(6, 6));
+  EXPECT_LT(under, beside - 0.2f);
+  light->SetShadows(LightShadows::None);
+  ASSERT_TRUE(cam->Render());
+  auto open = Read(rt);
+  EXPECT_NEAR(Luma(open->GetPixel(32, 32)), Luma(open->GetPixel(31, 33)), 0.02f);
+  EXPECT_GT(Luma(open->GetPixel(32, 32)), under + 0.2f);
+  // A light that does not reach the floor's layer leaves only the ambient light.
+  light->SetCullingMask(LayerMask::Bit(0));
+  ASSERT_TRUE(cam->Render());
+  auto dark = Read(rt);
+  EXPECT_LT(Luma(dark->GetPixel(6, 6)), beside - 0.2f);
+}
+
+TEST(RendererTest, TransparentQueueBlendsOverOpaque) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  MakeRenderable("back", MakeQuad(4, 4, Color(0, 0, 1)), {std::make_shared<Material>("Unlit/Color")})
+      ->transform()
+      .SetPosition({0, 0, 1});
+  auto glass = std::make_shared<Material>("Unlit/Transparent");
+  glass->SetColor(Color(1, 0, 0, 0.5f));
+  glass->SetRenderQueue(Material::kTransparentQueue);
+  // Added first, drawn last: the queue decides.
+  MakeRenderable("glass", MakeQuad(1, 1), {glass})->transform().SetPosition({0, 0, 0});
+  auto rt = std::make_shared<RenderTexture>(32, 32);
+  Camera* cam = MakeCamera({0, 0, -3}, rt);
+  ASSERT_TRUE(cam->Render());
+  auto img = Read(rt);
+  Color32 c = img->GetPixel32(16, 16);
+  EXPECT_NEAR(c.r, 128, 2);
+  EXPECT_NEAR(c.b, 127, 2);
+}
+
+TEST(RendererTest, SubMeshesUseTheirOwnMaterials) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  auto m = MakeQuad(2, 1);
+  // Left half in sub-mesh 0, right half in sub-mesh 1.
+  m->SetVertices({{-1, -0.5f, 0}, {-1, 0.5f, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {1, 0.5f, 0}, {1, -0.5f, 0}});
+  m->SetColors(std::vector<Color>(6, Color::White()));
+  m->SetNormals(std::vector<Vector3>(6, Vector3(0, 0, -1)));
+  m->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+  m->SetTriangles({3, 2, 4, 3, 4, 5}, 1);
+  auto red = std::make_shared<Material>("Unlit/Color");
+  red->SetColor(Color(1, 0, 0));
+  auto green = std::make_shared<Material>("Unlit/Color");
+  green->SetColor(Color(0, 1, 0));
+  MakeRenderable("two", m, {red, green});
+  auto rt = std::make_shared<RenderTexture>(64, 32);
+  Camera* cam = MakeCamera({0, 0, -2}, rt);
+  ASSERT_TRUE(cam->Render());
+  auto img = Read(rt);
+  EXPECT_EQ(img->GetPixel32(24, 16), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(img->GetPixel32(40, 16), (Color32{0, 255, 0, 255}));
+}
+
+}  // namespace
+}  // namespace gm
