@@ -68,7 +68,8 @@ bool GraphicsDevice::Ensure() {
   DeviceState& s = State();
   if (s.window) return s.window();
   if (s.eglReady) {
-    if (eglGetCurrentContext() != s.context) eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context);
+    if (eglGetCurrentContext() != s.context)
+      eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context);
     return true;
   }
   if (s.tried) return false;

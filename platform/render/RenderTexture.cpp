@@ -24,7 +24,8 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height
   auto& pool = Pool();
   for (size_t i = 0; i < pool.size(); ++i) {
     auto& t = pool[i];
-    if (t->width() == std::max(1, width) && t->height() == std::max(1, height) && t->depthBits() == depthBits) {
+    if (t->width() == std::max(1, width) && t->height() == std::max(1, height) &&
+        t->depthBits() == depthBits) {
       auto out = t;
       pool.erase(pool.begin() + static_cast<long>(i));
       return out;

@@ -199,9 +199,9 @@ GLuint Link(const char* vs, const char* fs) {
 struct Program {
   GLuint id = 0;
   GLint model = -1, viewProj = -1, normalMat = -1, lightVP = -1, color = -1, gloss = -1, metal = -1,
-        hasTex = -1, tex = -1, lightCount = -1, lightDir = -1, lightColor = -1, lightOn = -1, shadowLight = -1,
-        shadowSoft = -1, shadowTexel = -1, shadowMap = -1, ambientSky = -1, ambientGround = -1, camPos = -1,
-        emission = -1, transparent = -1;
+        hasTex = -1, tex = -1, lightCount = -1, lightDir = -1, lightColor = -1, lightOn = -1,
+        shadowLight = -1, shadowSoft = -1, shadowTexel = -1, shadowMap = -1, ambientSky = -1,
+        ambientGround = -1, camPos = -1, emission = -1, transparent = -1;
   void Load(const char* vs, const char* fs) {
     id = Link(vs, fs);
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -655,7 +655,8 @@ struct Renderer::Impl {
       if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
       glGenTextures(1, &shadowTex);
       glBindTexture(GL_TEXTURE_2D, shadowTex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                   nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -817,8 +818,8 @@ struct Renderer::Impl {
       int layer = s->sceneObject().layer();
       if (!InMask(mask, layer)) continue;
       float dist = glm::dot(s->transform().position() - camPos, camFwd);
-      items.push_back({DrawKind::Sprite, s, layer, Material::kTransparentQueue + s->sortingOrder(), dist, 0,
-                       nullptr});
+      items.push_back(
+          {DrawKind::Sprite, s, layer, Material::kTransparentQueue + s->sortingOrder(), dist, 0, nullptr});
     }
     for (ParticleSystem* p : scene.particles) {
       int layer = p->sceneObject().layer();
@@ -971,7 +972,8 @@ struct Renderer::Impl {
     for (const auto& run : b.runs()) {
       if (run.clip) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(std::floor(run.clipRect.x)), static_cast<GLint>(std::floor(run.clipRect.y)),
+        glScissor(static_cast<GLint>(std::floor(run.clipRect.x)),
+                  static_cast<GLint>(std::floor(run.clipRect.y)),
                   static_cast<GLsizei>(std::max(0.0f, std::ceil(run.clipRect.z))),
                   static_cast<GLsizei>(std::max(0.0f, std::ceil(run.clipRect.w))));
       } else {
@@ -1164,7 +1166,8 @@ void Renderer::RemoveOverlay(ScreenOverlay* overlay) {
 void Renderer::OnRender() {
   bool window = !GraphicsDevice::headless();
   std::vector<Camera*> cams = Camera::allCameras();
-  bool anyTarget = std::any_of(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
+  bool anyTarget =
+      std::any_of(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
   if (!window && !anyTarget && !screenRequested_) return;
   if (!impl_->Ensure()) return;
   impl_->screenValid = false;

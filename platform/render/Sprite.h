@@ -12,7 +12,8 @@ namespace gm {
 class Sprite : public Asset {
  public:
   Sprite() = default;
-  Sprite(std::shared_ptr<Texture> texture, Vector4 rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100)
+  Sprite(std::shared_ptr<Texture> texture, Vector4 rect, Vector2 pivot = {0.5f, 0.5f},
+         float pixelsPerUnit = 100)
       : texture_(std::move(texture)), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit) {}
   // The whole texture.
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100) {

@@ -80,7 +80,8 @@ bool Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int d
   height = std::min(height, height_ - destY);
   if (width <= 0 || height <= 0) return false;
   std::vector<Color32> block(size_t(width) * height);
-  if (!Renderer::Get().ReadPixels(RenderTexture::active.get(), x, y, width, height, block.data())) return false;
+  if (!Renderer::Get().ReadPixels(RenderTexture::active.get(), x, y, width, height, block.data()))
+    return false;
   for (int row = 0; row < height; ++row)
     std::memcpy(&pixels_[size_t(destY + row) * width_ + destX], &block[size_t(row) * width],
                 size_t(width) * sizeof(Color32));

@@ -135,7 +135,7 @@ void VideoPlayer::DrawFrame() {
   constexpr int kW = 64, kH = 64;
   if (!picture_) picture_ = std::make_shared<Texture2D>(kW, kH);
   static const Color bars[6] = {{0.9f, 0.2f, 0.2f}, {0.95f, 0.7f, 0.1f}, {0.2f, 0.8f, 0.3f},
-                                {0.1f, 0.6f, 0.9f}, {0.4f, 0.3f, 0.9f}, {0.9f, 0.3f, 0.7f}};
+                                {0.1f, 0.6f, 0.9f}, {0.4f, 0.3f, 0.9f},  {0.9f, 0.3f, 0.7f}};
   int shift = static_cast<int>(frame_ % kW);
   float progress = length_ > 0 ? static_cast<float>(time_ / length_) : 0;
   for (int y = 0; y < kH; ++y)

@@ -47,8 +47,9 @@ bool Window::Open(int width, int height, const std::string& title) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* w =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) {
     Console::Warning(std::string("Window: cannot create: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -110,7 +111,8 @@ bool Window::PollEvents() {
   auto toScreen = [&](int x, int y) {
     float sx = static_cast<float>(dw) / static_cast<float>(ww > 0 ? ww : 1);
     float sy = static_cast<float>(dh) / static_cast<float>(wh > 0 ? wh : 1);
-    return Vector2((static_cast<float>(x) + 0.5f) * sx, static_cast<float>(dh) - (static_cast<float>(y) + 0.5f) * sy);
+    return Vector2((static_cast<float>(x) + 0.5f) * sx,
+                   static_cast<float>(dh) - (static_cast<float>(y) + 0.5f) * sy);
   };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

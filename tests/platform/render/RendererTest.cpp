@@ -10,10 +10,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTestUtil.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
-#include "platform/render/RenderTestUtil.h"
 
 namespace gm {
 namespace {
@@ -66,9 +66,9 @@ TEST(RendererTest, LayerCameraCoversExactlyTheProjectedTriangles) {
   LayerMask::Define(kCarLayer, "Car");
   // The "car": scattered triangles facing the camera, plus one facing away that must not show.
   auto car = std::make_shared<Mesh>();
-  std::vector<Vector3> v = {{-1.2f, -0.4f, 0}, {-0.9f, 0.8f, 0.1f}, {-0.2f, 0.1f, -0.2f},  // front
-                            {0.1f, -0.9f, 0.3f}, {0.3f, 0.2f, 0},    {0.9f, -0.5f, 0},      // front
-                            {0.2f, 0.5f, 0},     {0.8f, 1.0f, 0},    {0.5f, 1.3f, 0}};      // back
+  std::vector<Vector3> v = {{-1.2f, -0.4f, 0},   {-0.9f, 0.8f, 0.1f}, {-0.2f, 0.1f, -0.2f},  // front
+                            {0.1f, -0.9f, 0.3f}, {0.3f, 0.2f, 0},     {0.9f, -0.5f, 0},      // front
+                            {0.2f, 0.5f, 0},     {0.8f, 1.0f, 0},     {0.5f, 1.3f, 0}};      // back
   car->SetVertices(v);
   car->SetColors(std::vector<Color>(v.size(), Color(0.6f, 0.2f, 0.1f)));
   car->SetTriangles({0, 1, 2, 3, 4, 5, 6, 7, 8}, 0);
@@ -173,7 +173,8 @@ TEST(RendererTest, CamerasDrawInDepthOrderAndDepthOnlyKeepsThePictureBelow) {
   LayerMask::Define(9, "Preview");
   auto rt = std::make_shared<RenderTexture>(64, 64);
   MakeRenderable("big", MakeQuad(3, 3, Color(0, 1, 0)), {std::make_shared<Material>("Unlit/Color")});
-  MakeRenderable("small", MakeQuad(0.5f, 0.5f, Color(1, 0, 0)), {std::make_shared<Material>("Unlit/Color")}, 9)
+  MakeRenderable("small", MakeQuad(0.5f, 0.5f, Color(1, 0, 0)), {std::make_shared<Material>("Unlit/Color")},
+                 9)
       ->transform()
       .SetPosition({0, 0, 2});  // behind the big quad, yet drawn over it
   Camera* main = MakeCamera({0, 0, -5}, rt);
