@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+
+#include "platform/core/Component.h"
+#include "platform/math/Curve.h"
+
+namespace Gearmend {
+
+// The full-screen fader used for every cut: a child of the main camera placed just in front of its near
+// plane. It is active only while fading. The callback runs once, when the screen is covered.
+class Dimmer : public gm::Component {
+ public:
+  // Normalised time to opacity: 0 at 0, covered at 0.5, 0 again at 1.
+  gm::Curve curve;
+  // Seconds of a full fade in and out.
+  float duration = 0.5f;
+
+  // Fade in and out, calling onCoverage when covered.
+  void Execute(float near, std::function<void()> onCoverage);
+  // Fade in and hold covered until Hide.
+  void Show(float near, std::function<void()> onCoverage);
+  // From covered to clear, dropping any pending callback; nothing when inactive.
+  void Hide();
+  // Places the fader just in front of a near plane at this distance.
+  void Place(float near);
+
+  bool IsActive() const;
+  // The opacity of this frame.
+  float Alpha() const { return _alpha; }
+
+ protected:
+  void OnUpdate() override;
+
+ private:
+  void Begin(float near, std::function<void()> onCoverage, float max);
+
+  std::function<void()> _onCoverage;
+  float _initialTime = 0;
+  float _max = 1;
+  float _alpha = 0;
+  int _run = 0;  // counts fades, so a callback that starts a new fade is not cut short
+};
+
+}  // namespace Gearmend

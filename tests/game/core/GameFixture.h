@@ -1,0 +1,41 @@
+#pragma once
+// A small garage for the game-core tests: a fresh data folder and engine per test, a catalogue written
+// here, car and viewpoint resources with the structure the manager relies on, and the main scene's rig.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/Config.h"
+#include "game/core/Manager.h"
+#include "platform/core/Engine.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace Gearmend::test {
+
+// Cars of the test catalogue: 0 "alpha" (value 0), 1 "bravo" (100), 2 "charlie" (500, takings 1000,
+// no roof painting), 3 "delta" (2000, no wheel change). Colours: 0 free solid, 1 free solid, 2 solid,
+// 3 metallic, 4 matte. Experience thresholds 1000, 2500, 4500, 7000; tool thresholds 2, 4.
+const char* TestCatalogue();
+
+class GameFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the camera rig and starts the manager on the test catalogue (loading the stored car).
+  Manager* StartManager();
+  // Every stored preference.
+  static std::vector<gm::PreferenceStore::Entry> Prefs();
+  void Frames(int n) { engine->Run(n); }
+
+  std::filesystem::path dataDir;
+  std::unique_ptr<gm::Engine> engine;
+  std::shared_ptr<Config> config;
+  gm::SceneObject* cameraObject = nullptr;
+};
+
+}  // namespace Gearmend::test
