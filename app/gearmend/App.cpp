@@ -1,6 +1,7 @@
 #include "app/gearmend/App.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include "platform/files/AppFolders.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/render/Window.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/UiEvents.h"
 
 namespace gearmend_app {
 
@@ -56,16 +59,24 @@ int App::Run() {
     std::fprintf(stderr, "gearmend: %s\n", e->c_str());
     return 2;
   }
-  // The window arrives with the renderer; until then every run is headless.
-  bool headless = true;
+  // A window when there is a display (portrait 540x960 unless --size says otherwise); else headless.
+  gm::Window window;
+  bool headless = options_.headless || !window.Open(options_.sizeGiven ? options_.width : 540,
+                                                    options_.sizeGiven ? options_.height : 960, "Gearmend");
 
   gm::Engine::Options eo;
   eo.headless = headless;
   eo.fps = options_.fps;
   eo.seed = options_.seed;
-  eo.width = options_.width;
-  eo.height = options_.height;
+  eo.width = headless ? options_.width : window.drawableWidth();
+  eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
+  // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
+  auto step = [&] {
+    if (!headless && !window.PollEvents()) engine.Quit();
+    engine.Step();
+    if (!headless) window.Present();
+  };
   if (!options_.dataDir.empty()) {
     gm::AppFolders::SetPersistent(options_.dataDir);
     gm::AppFolders::SetCache(fs::path(options_.dataDir) / "cache");
@@ -77,14 +88,14 @@ int App::Run() {
 
   auto& input = gm::Input::Get();
   AutomationScript::Hooks hooks;
-  hooks.step = [&] { engine.Step(); };
+  hooks.step = step;
   hooks.frameSeconds = [&] { return 1.0 / eo.fps; };
   hooks.down = [&](float x, float y) { input.PointerDown({x, y}); };
   hooks.move = [&](float x, float y) { input.PointerMove({x, y}); };
   hooks.up = [&](std::optional<std::pair<float, float>> p) {
     input.PointerUp(p ? gm::Vector2(p->first, p->second) : gm::Input::pointerPosition());
   };
-  hooks.click = nullptr;
+  hooks.click = [](const std::string& name) { return gm::UiEvents::ClickByName(name); };
   hooks.evaluate = &App::Evaluate;
 
   if (!script_.steps().empty()) {
@@ -94,8 +105,11 @@ int App::Run() {
       return 2;
     }
   }
-  int64_t frames = options_.frames.value_or(script_.steps().empty() ? kDefaultHeadlessFrames : 0);
-  for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) engine.Step();
+  // The window runs until it is closed unless --frames limits it.
+  int64_t frames = options_.frames.value_or(!headless                 ? INT64_MAX
+                                            : script_.steps().empty() ? kDefaultHeadlessFrames
+                                                                      : 0);
+  for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) step();
   engine.Quit();
   return WriteOutputs();
 }
@@ -108,6 +122,11 @@ int App::WriteOutputs() {
       std::fprintf(stderr, "gearmend: cannot write report '%s'\n", options_.report.c_str());
       return 1;
     }
+  }
+  // The last frame as it stands, at the screen's size (the window's, or --size headless).
+  if (!options_.screenshot.empty() && !gm::Window::SaveScreenshot(options_.screenshot)) {
+    std::fprintf(stderr, "gearmend: cannot write screenshot '%s'\n", options_.screenshot.c_str());
+    return 1;
   }
   return 0;
 }
