@@ -8,8 +8,11 @@ namespace Gearmend {
 Manager::CameraContainer::CameraContainer(gm::SceneObject& camera) {
   transform = &camera.transform();
   if (camera.ChildCount() > 0) {
-    previewTransform = &camera.Child(0)->transform();
-    _input = camera.Child(0)->GetComponent<gm::Camera>();
+    gm::SceneObject* preview = camera.Child(0);
+    previewTransform = &preview->transform();
+    _input = preview->GetComponent<gm::Camera>();
+    for (int i = 0; i < 2 && i < preview->ChildCount(); ++i)
+      if (preview->Child(i)->GetComponent<gm::ParticleSystem>()) _particles.emplace_back(*preview->Child(i));
   }
   gm::SceneObject* pivot = gm::SceneObject::Create(PreviewContainerName);
   container = &pivot->transform();
@@ -74,6 +77,7 @@ void Manager::CameraContainer::SetPreview(bool active) {
       _input->SetDepth(1);
       _input->SetEnabled(true);
     }
+    for (auto& p : _particles) p.Play();
   } else {
     transform->SetParent(nullptr, true);
     if (_game) {
@@ -86,10 +90,11 @@ void Manager::CameraContainer::SetPreview(bool active) {
       _input->SetDepth(_depth);
       _input->SetEnabled(_enabled);
     }
+    for (auto& p : _particles) p.Stop();
   }
 }
 
-void Manager::CameraContainer::SetElementPreview(bool active, bool /*withParticles*/) {
+void Manager::CameraContainer::SetElementPreview(bool active, bool withParticles) {
   if (!_input) return;
   if (active) {
     _input->SetCullingMask(_previewCullingMask);
@@ -97,12 +102,22 @@ void Manager::CameraContainer::SetElementPreview(bool active, bool /*withParticl
     _input->SetClearFlags(gm::CameraClear::DepthOnly);
     _input->SetDepth(1);
     _input->SetEnabled(true);
+    for (auto& p : _particles) {
+      p.SetLayer(Layers::Preview());
+      p.SetScale(0.75f);
+      if (withParticles) p.Play();
+    }
   } else {
     _input->SetCullingMask(_inputCullingMask);
     _input->SetFieldOfView(_defaultFOV);
     _input->SetClearFlags(_clearFlags);
     _input->SetDepth(_depth);
     _input->SetEnabled(_enabled);
+    for (auto& p : _particles) {
+      p.SetLayer(Layers::Default());
+      p.SetScale(1);
+      p.Stop();
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/core/Manager.h"
+#include "game/core/ParticleContainer.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
@@ -46,6 +48,8 @@ class Manager::CameraContainer {
   gm::Light* Light() const { return _light.Get(); }
 
  private:
+  // The preview camera's children 0 and 1, when they are particle effects.
+  std::vector<ParticleContainer> _particles;
   gm::Ref<gm::Camera> _game;
   gm::Ref<gm::Camera> _input;
   gm::Ref<gm::Light> _light;

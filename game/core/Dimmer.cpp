@@ -22,6 +22,7 @@ void Dimmer::Begin(float near, std::function<void()> onCoverage, float max) {
   _initialTime = gm::Time::time();
   _max = max;
   _alpha = 0;
+  ApplyAlpha();
   ++_run;
 }
 
@@ -36,6 +37,14 @@ void Dimmer::Place(float near) {
   transform().SetLocalPosition({0, 0, near + 0.01f});
 }
 
+void Dimmer::ApplyAlpha() {
+  if (!_renderer) _renderer = GetComponent<gm::SpriteRenderer>();
+  if (!_renderer) return;
+  gm::Color c = _renderer->color();
+  c.a = _alpha;
+  _renderer->SetColor(c);
+}
+
 bool Dimmer::IsActive() const {
   return sceneObject().activeSelf();
 }
@@ -44,6 +53,7 @@ void Dimmer::OnUpdate() {
   float t = duration > 0 ? (gm::Time::time() - _initialTime) / duration : _max;
   t = std::clamp(t, 0.0f, _max);
   _alpha = curve.Evaluate(t);
+  ApplyAlpha();
   int run = _run;
   if (t >= 0.5f && _onCoverage) {
     auto callback = std::move(_onCoverage);

@@ -2,7 +2,9 @@
 #include <functional>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/math/Curve.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace Gearmend {
 
@@ -33,7 +35,9 @@ class Dimmer : public gm::Component {
 
  private:
   void Begin(float near, std::function<void()> onCoverage, float max);
+  void ApplyAlpha();
 
+  gm::Ref<gm::SpriteRenderer> _renderer;
   std::function<void()> _onCoverage;
   float _initialTime = 0;
   float _max = 1;

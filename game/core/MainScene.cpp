@@ -76,6 +76,12 @@ Manager* MainScene::Assemble(gm::SceneObject& camera, std::shared_ptr<Config> co
   // Components are added to inactive objects so that their values are in place before they are created.
   gm::SceneObject* fader = gm::SceneObject::Create("Dimmer", &camera.transform());
   fader->SetActive(false);
+  // A plain black square far larger than the view at the near plane.
+  auto* sprite = fader->AddComponent<gm::SpriteRenderer>();
+  sprite->SetSprite(std::make_shared<gm::Sprite>());
+  sprite->SetColor(gm::Color(0, 0, 0, 0));
+  sprite->SetSortingOrder(1000);
+  fader->transform().SetLocalScale({5000, 5000, 1});
   auto* dimmer = fader->AddComponent<Dimmer>();
   dimmer->curve = settings.dimmerCurve;
   dimmer->duration = settings.dimmerDuration;

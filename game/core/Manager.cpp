@@ -789,6 +789,7 @@ void Manager::SetScreenshotState(bool active) {
 }
 
 void Manager::ScreenshotTaken() {
+  if (Gearmend::ObjectData* data = ObjectData()) data->UpdateIcon();
   Gearmend::RepairableObject* car = RepairableObject();
   GameEnd(car ? car->Precision() : 0.0f);
 }

@@ -1,8 +1,13 @@
 #include "game/core/ObjectData.h"
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
 #include "platform/files/SafePath.h"
+#include "platform/render/Texture2D.h"
 
 namespace Gearmend {
 
@@ -21,6 +26,27 @@ std::filesystem::path ObjectData::IconPath() const {
     return {};
   }
   return *path;
+}
+
+std::shared_ptr<gm::Sprite> ObjectData::CompletedIcon() {
+  if (!_properties->iconInitialized) UpdateIcon();
+  return _properties->completedIcon;
+}
+
+void ObjectData::UpdateIcon() {
+  _properties->iconInitialized = true;
+  _properties->completedIcon.reset();
+  std::filesystem::path path = IconPath();
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto texture = std::make_shared<gm::Texture2D>(256, 256);
+  if (!in.is_open() || !texture->LoadImage(bytes)) {
+    gm::Console::Error("The picture of car '" + name + "' at " + path.string() + " is not a readable PNG");
+    return;
+  }
+  _properties->completedIcon = gm::Sprite::Create(texture);
 }
 
 Property<float>& ObjectData::Record() {

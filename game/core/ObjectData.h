@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/core/Property.h"
+#include "platform/render/Sprite.h"
 
 namespace Gearmend {
 
@@ -20,6 +21,8 @@ class ObjectData {
     static constexpr const char* AttemptPrefix = "attempt_";
   };
 
+  // The car's picture in the shop.
+  std::shared_ptr<gm::Sprite> icon;
   std::string name;
   // Field of view for the picture of the finished car; 0.01 or less means the screen curve's value at 1.
   float iconFov = 0;
@@ -39,6 +42,11 @@ class ObjectData {
   std::string StarsKey() const { return Texts::StarsPrefix + name; }
   std::string AttemptKey() const { return Texts::AttemptPrefix + name; }
 
+  // The picture of the finished car, read from IconPath on first access; null when there is none.
+  std::shared_ptr<gm::Sprite> CompletedIcon();
+  // Reads the picture again (after the screenshot wrote it).
+  void UpdateIcon();
+
   // Best precision (0 to 1), best measured power, best stars, number of sales; created on first access.
   Property<float>& Record();
   Property<int>& Power();
@@ -49,6 +57,8 @@ class ObjectData {
   struct Properties {
     std::unique_ptr<Property<float>> record;
     std::unique_ptr<Property<int>> power, stars, attempt;
+    std::shared_ptr<gm::Sprite> completedIcon;
+    bool iconInitialized = false;
   };
   // Shared by copies of the record, so that there is one property per key however the record is copied.
   std::shared_ptr<Properties> _properties = std::make_shared<Properties>();

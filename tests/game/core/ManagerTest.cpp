@@ -16,6 +16,7 @@
 #include "game/core/Services.h"
 #include "platform/core/Console.h"
 #include "platform/core/Time.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneManager.h"
 
 namespace Gearmend::test {
@@ -462,6 +463,7 @@ TEST_F(ManagerTest, TheDimmerCoversThenClears) {
   EXPECT_EQ(covered, 0);
   Frames(2);
   EXPECT_EQ(covered, 1);
+  EXPECT_GT(d->GetComponent<gm::SpriteRenderer>()->color().a, 0.9f);
   Frames(16);
   EXPECT_FALSE(d->IsActive());
   EXPECT_EQ(covered, 1);

@@ -12,6 +12,7 @@
 #include "game/core/Reward.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/render/Texture2D.h"
 
 namespace Gearmend::test {
 namespace {
@@ -139,6 +140,22 @@ TEST_F(Records, CarRecordsAndPaths) {
   EXPECT_EQ(car.Attempt().Value(), 2);
   EXPECT_EQ(Store::Instance().GetInt("attempt_charlie", -1), 2);
   EXPECT_EQ(Store::Instance().GetFloat("record_charlie", -1), 0.5f);
+
+  // The picture of the finished car: none before the file exists, then the file's image, and a damaged
+  // file gives none again.
+  EXPECT_EQ(car.CompletedIcon(), nullptr);
+  std::filesystem::create_directories(car.IconPath().parent_path());
+  gm::Texture2D image(64, 32);
+  image.Fill(gm::Color(1, 0, 0, 1));
+  ASSERT_TRUE(image.SaveToPNG(car.IconPath().string()));
+  EXPECT_EQ(car.CompletedIcon(), nullptr);  // read once, until told to read again
+  car.UpdateIcon();
+  ASSERT_NE(car.CompletedIcon(), nullptr);
+  EXPECT_EQ(car.CompletedIcon()->texture()->width(), 64);
+  EXPECT_EQ(car.CompletedIcon()->pivot(), gm::Vector2(0.5f, 0.5f));
+  std::ofstream(car.IconPath(), std::ios::trunc) << "not a picture";
+  car.UpdateIcon();
+  EXPECT_EQ(car.CompletedIcon(), nullptr);
 
   ObjectData escaping;
   escaping.name = "../outside";
