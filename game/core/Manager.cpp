@@ -165,6 +165,14 @@ Property<int>& Manager::Exp() {
   }
   return *slot;
 }
+
+namespace {
+// Experience read before the manager had its catalogue is capped from the start-up on.
+void BoundExperience(const Config* config) {
+  if (S().exp && config && !config->expThresholds.empty())
+    S().exp->SetBounds(0, config->expThresholds.back());
+}
+}  // namespace
 Property<int>& Manager::Coins() {
   return Lazy(S().coins, DataKeys::Coins, 0);
 }
@@ -289,6 +297,7 @@ gm::Transform* Manager::Viewpoint(int index) const {
 void Manager::OnCreate() {
   State& s = S();
   s.instance = this;
+  BoundExperience(config.get());
   if (gm::Engine* engine = gm::Engine::Current()) engine->SetTargetFrameRate(60);
   gm::Input::SetMultiTouchEnabled(false);
   for (size_t i = 0; i < _precisionThresholds.size(); ++i)

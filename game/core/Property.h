@@ -48,6 +48,13 @@ class Property {
     OnValueChange.Raise(v);
   }
 
+  // Bounds the property from now on, for an owner that learns the bounds after creating it.
+  void SetBounds(T minValue, T maxValue) {
+    _minValue = minValue;
+    _maxValue = maxValue;
+    _clamped = true;
+  }
+
   const std::string& DataKey() const { return _dataKey; }
 
  private:

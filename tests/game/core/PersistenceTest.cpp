@@ -78,6 +78,7 @@ TEST_F(Persistence, WritesGoThroughAndAnEqualCachedValueIsSuppressed) {
 }
 
 TEST_F(Persistence, ExperienceIsClampedOnWriteOnly) {
+  EXPECT_EQ(Manager::Exp().Value(), 0);  // read before the manager knows the thresholds
   StartManager();
   Manager::Exp().SetValue(5'000'000);
   EXPECT_EQ(Manager::Exp().Value(), 7000);
