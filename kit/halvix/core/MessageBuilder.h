@@ -14,8 +14,10 @@ concept MessageBuilderFunction =
 // output that accepts the message and never when none does; it holds no copy, so building one is free.
 class MessageBuilder {
  public:
-  template <MessageBuilderFunction F>
-  requires(!std::same_as<std::remove_cvref_t<F>, MessageBuilder>) MessageBuilder(F& f)
+  // A temporary function object is fine: the logger uses it before the calling expression ends.
+  template <class F>
+  requires(MessageBuilderFunction<std::remove_reference_t<F>> &&
+           !std::same_as<std::remove_cvref_t<F>, MessageBuilder>) MessageBuilder(F&& f)
       : object_(const_cast<void*>(static_cast<const void*>(&f))) {
     call_ = [](void* o) -> std::string { return (*static_cast<std::remove_reference_t<F>*>(o))(); };
   }
