@@ -2,7 +2,7 @@
 // per second. Until the game's main scene is wired in here, a generated garage stands in for it: floor,
 // walls and shelves, a car with a 20k-vertex body (paint, glass and trim sub-meshes) on four wheels, the
 // sun with shadows, and a HUD. Each frame paints a patch of the body, as the painting tool does, so one
-// mesh changes per frame. The baseline uploads every mesh on every draw, the straightforward form.
+// mesh changes per frame. The baseline uploads every mesh in every frame, the straightforward form.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -152,7 +152,7 @@ Garage Build() {
   return g;
 }
 
-void RenderFrames(benchmark::State& state, bool uploadEveryDraw) {
+void RenderFrames(benchmark::State& state, bool uploadEveryFrame) {
   Engine::Options o;
   o.width = 1080;
   o.height = 1920;
@@ -163,12 +163,12 @@ void RenderFrames(benchmark::State& state, bool uploadEveryDraw) {
   }
   Garage g = Build();
   Renderer& r = Renderer::Get();
-  r.SetUploadEveryDraw(uploadEveryDraw);
+  r.SetUploadEveryFrame(uploadEveryFrame);
   Color32 px;
   r.RenderScreen();  // warm caches and shaders
   r.ReadPixels(nullptr, 0, 0, 1, 1, &px);
   // GM_BENCH_SHOT=file.png keeps a picture of the scene for a look.
-  if (const char* shot = std::getenv("GM_BENCH_SHOT"); shot && !uploadEveryDraw) r.SaveScreenshot(shot);
+  if (const char* shot = std::getenv("GM_BENCH_SHOT"); shot && !uploadEveryFrame) r.SaveScreenshot(shot);
   r.ResetStats();
   int frame = 0;
   for (auto _ : state) {
@@ -190,12 +190,12 @@ void RenderFrames(benchmark::State& state, bool uploadEveryDraw) {
 void BM_RenderMainScene(benchmark::State& state) {
   RenderFrames(state, false);
 }
-void BM_RenderMainScene_BaselineUploadEveryDraw(benchmark::State& state) {
+void BM_RenderMainScene_BaselineUploadEveryFrame(benchmark::State& state) {
   RenderFrames(state, true);
 }
 
 BENCHMARK(BM_RenderMainScene)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(BM_RenderMainScene_BaselineUploadEveryDraw)
+BENCHMARK(BM_RenderMainScene_BaselineUploadEveryFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3)
     ->UseRealTime();

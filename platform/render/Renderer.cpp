@@ -234,6 +234,7 @@ struct GpuMesh {
   std::weak_ptr<Mesh> mesh;
   GLuint vao = 0, vbo = 0, ebo = 0;
   uint64_t version = 0;
+  uint64_t pass = 0;  // the rendering it was last uploaded in
   size_t vboBytes = 0, eboBytes = 0;
   std::vector<std::pair<size_t, size_t>> ranges;  // first index, count per sub-mesh
 };
@@ -438,7 +439,8 @@ struct Renderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
       glBindVertexArray(0);
     }
-    if (g.version != mesh->version() || owner->uploadEveryDraw_) Upload(g, *mesh);
+    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_)) Upload(g, *mesh);
+    g.pass = owner->pass_;
     return &g;
   }
 
@@ -1057,6 +1059,7 @@ bool Renderer::available() {
 
 bool Renderer::RenderCamera(Camera& camera) {
   if (!impl_->Ensure()) return false;
+  ++pass_;
   SceneLists scene = impl_->Gather();
   std::shared_ptr<RenderTexture> target = camera.targetTexture();
   if (!target) {
@@ -1069,6 +1072,7 @@ bool Renderer::RenderCamera(Camera& camera) {
 
 bool Renderer::RenderScreen() {
   if (!impl_->Ensure()) return false;
+  ++pass_;
   impl_->DrawScreen(impl_->ScreenTarget());
   impl_->screenValid = true;
   return true;
@@ -1170,6 +1174,7 @@ void Renderer::OnRender() {
       std::any_of(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
   if (!window && !anyTarget && !screenRequested_) return;
   if (!impl_->Ensure()) return;
+  ++pass_;
   impl_->screenValid = false;
   SceneLists scene = impl_->Gather();
   for (Camera* c : cams)

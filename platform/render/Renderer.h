@@ -65,8 +65,8 @@ class Renderer : public EngineSystem {
   void AddOverlay(ScreenOverlay* overlay);
   void RemoveOverlay(ScreenOverlay* overlay);
 
-  // The straightforward form kept for comparison: every mesh goes to the GPU on every draw.
-  void SetUploadEveryDraw(bool on) { uploadEveryDraw_ = on; }
+  // The straightforward form kept for comparison: every mesh goes to the GPU again in every rendering.
+  void SetUploadEveryFrame(bool on) { uploadEveryFrame_ = on; }
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = Stats{}; }
 
@@ -79,7 +79,8 @@ class Renderer : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   std::vector<ScreenOverlay*> overlays_;
   bool screenRequested_ = false;
-  bool uploadEveryDraw_ = false;
+  bool uploadEveryFrame_ = false;
+  uint64_t pass_ = 0;  // one per rendering request
   Stats stats_;
 };
 

@@ -138,8 +138,8 @@ TEST(RendererTest, MeshesGoToTheGpuOnlyWhenTheyChange) {
   a->EditColors()[0] = Color(1, 0, 0);
   engine.Run(2);
   EXPECT_EQ(r.stats().meshUploads, 3);  // only the changed mesh, once
-  // The straightforward form uploads every mesh on every draw.
-  r.SetUploadEveryDraw(true);
+  // The straightforward form uploads every mesh once in every frame.
+  r.SetUploadEveryFrame(true);
   engine.Run(2);
   EXPECT_EQ(r.stats().meshUploads, 7);
   (void)cam;
