@@ -1,6 +1,9 @@
 #include "platform/physics/Collider.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace gm {
 
@@ -16,6 +19,22 @@ Bounds Collider::LocalBoxToWorld(const Vector3& lo, const Vector3& hi) const {
       world.Encapsulate(w);
   }
   return world;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  for (const SceneObject* o = &sceneObject(); o; o = o->Parent())
+    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+      if (rb->isActiveAndEnabled()) return rb;
+  return nullptr;
+}
+
+void Collider::OnEnable() {
+  if (world_) return;
+  if (Engine* e = Engine::Current()) e->System<PhysicsWorld>().Register(this);
+}
+
+void Collider::OnDisable() {
+  if (world_) world_->Unregister(this);
 }
 
 }  // namespace gm
