@@ -65,6 +65,12 @@ TEST(RigidbodyTest, KinematicBodyHoldsAndFollowsThenFallsFromWhereItIsWhenReleas
   ground->SetEnabled(false);
   engine.Run(30);
   EXPECT_LT(screw->transform().position().y, -0.5f);
+
+  // Made kinematic again, it stops where it is.
+  screw->SetKinematic(true);
+  Vector3 held = screw->transform().position();
+  engine.Run(10);
+  EXPECT_EQ(screw->transform().position(), held);
 }
 
 TEST(RigidbodyTest, DynamicBodyCarriesChildCollidersAndHonoursVelocityAndGravityFlag) {
@@ -98,6 +104,13 @@ TEST(RigidbodyTest, DynamicBodyCarriesChildCollidersAndHonoursVelocityAndGravity
   engine.Run(60);
   EXPECT_NEAR(glm::distance(o->transform().position(), Vector3(5, 0, -1)), 0, 1e-3);
   EXPECT_NEAR(glm::distance(rb->velocity(), Vector3(0, 0, -1)), 0, 1e-4);
+
+  // A child's shape changing mid-run rebuilds the body's shape.
+  wheel->SetRadius(1);
+  engine.Step();
+  ASSERT_TRUE(Physics::Raycast(Ray(Vector3(5, 5, 1), Vector3(0, -1, 0)), hit));
+  EXPECT_EQ(hit.collider, wheel);
+  EXPECT_NEAR(hit.point.y, 1, 1e-3);
 
   rb->SetUseGravity(true);
   engine.Run(30);
