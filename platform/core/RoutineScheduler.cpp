@@ -143,7 +143,16 @@ bool RoutineScheduler::Ready(const Routine::promise_type& p, bool endOfFrame) co
 }
 
 void RoutineScheduler::ResumeFrameRoutines() {
-  phase_ = kRoutines;
+  ResumePass(kRoutines);
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  ResumePass(kEndOfFrame);
+}
+
+void RoutineScheduler::ResumePass(Phase phase) {
+  phase_ = phase;
+  bool endOfFrame = phase == kEndOfFrame;
   // Routines started during this pass wait for the next one (their first step already ran).
   size_t n = entries_.size();
   for (size_t i = 0; i < n && i < entries_.size(); ++i) {
@@ -155,25 +164,9 @@ void RoutineScheduler::ResumeFrameRoutines() {
       continue;
     }
     // A condition wait set during this same pass is checked from the next frame on.
-    if (p.wait == WaitKind::Condition && p.frame == Time::frameCount() && p.phase == kRoutines) continue;
-    if (Ready(p, false)) RunStep(e);
-  }
-  Collect();
-  phase_ = kUpdate;
-}
-
-void RoutineScheduler::ResumeEndOfFrame() {
-  phase_ = kEndOfFrame;
-  size_t n = entries_.size();
-  for (size_t i = 0; i < n && i < entries_.size(); ++i) {
-    Entry e = entries_[i];
-    if (!e.handle || e.state->done || e.state->stopped) continue;
-    auto& p = e.handle.promise();
-    if (p.owner && !p.owner->alive.load()) {
-      e.state->stopped = true;
+    if (!endOfFrame && p.wait == WaitKind::Condition && p.frame == Time::frameCount() && p.phase == kRoutines)
       continue;
-    }
-    if (Ready(p, true)) RunStep(e);
+    if (Ready(p, endOfFrame)) RunStep(e);
   }
   Collect();
   phase_ = kUpdate;

@@ -35,6 +35,7 @@ class RoutineScheduler {
     std::shared_ptr<RoutineState> state;
   };
   void RunStep(Entry& e);
+  void ResumePass(Phase phase);
   bool Ready(const Routine::promise_type& p, bool endOfFrame) const;
   void Collect();
 
