@@ -21,6 +21,8 @@ struct Cached {
 struct State {
   std::recursive_mutex mutex;
   std::shared_ptr<PropertyTree> current;
+  bool loaded = false;                 // current was set by SetCurrent (not the packaged stand-in)
+  std::filesystem::path packagedFrom;  // the assets folder the stand-in was read from
   std::vector<Cached> cache;
 };
 State& S() {
@@ -28,8 +30,8 @@ State& S() {
   return *state;
 }
 
-std::shared_ptr<PropertyTree> Packaged() {
-  std::ifstream in(gm::AppFolders::Assets() / "Core" / "config.json", std::ios::binary);
+std::shared_ptr<PropertyTree> Packaged(const std::filesystem::path& assets) {
+  std::ifstream in(assets / "Core" / "config.json", std::ios::binary);
   if (!in) return std::make_shared<PropertyTree>();
   std::stringstream text;
   text << in.rdbuf();
@@ -52,21 +54,37 @@ const bool registered = gm::StaticRegistry::Register([] {
   {
     std::lock_guard lock(S().mutex);
     S().current.reset();
+    S().loaded = false;
   }
   RefreshNodes();
 });
 }  // namespace
 
 std::shared_ptr<PropertyTree> Config::Current() {
-  std::lock_guard lock(S().mutex);
-  if (!S().current) S().current = Packaged();
-  return S().current;
+  std::shared_ptr<PropertyTree> current;
+  bool replaced = false;
+  {
+    std::lock_guard lock(S().mutex);
+    if (!S().loaded) {
+      // Read again when the assets folder moved (a run sets its folders after the engine reset).
+      auto assets = gm::AppFolders::Assets();
+      if (!S().current || S().packagedFrom != assets) {
+        S().current = Packaged(assets);
+        S().packagedFrom = assets;
+        replaced = true;
+      }
+    }
+    current = S().current;
+  }
+  if (replaced) RefreshNodes();
+  return current;
 }
 
 void Config::SetCurrent(std::shared_ptr<PropertyTree> tree) {
   {
     std::lock_guard lock(S().mutex);
     S().current = tree ? std::move(tree) : std::make_shared<PropertyTree>();
+    S().loaded = true;
   }
   RefreshNodes();
 }

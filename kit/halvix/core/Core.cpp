@@ -20,6 +20,7 @@
 #include "kit/halvix/core/ServicesFacadeConfigNode.h"
 #include "kit/halvix/core/TypeRegistry.h"
 #include "platform/core/StaticRegistry.h"
+#include "platform/crypto/Md5.h"
 #include "platform/files/AppFolders.h"
 #include "platform/prefs/PreferenceStore.h"
 
@@ -75,8 +76,6 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   if (in.bad()) return std::nullopt;
   return text.str();
 }
-
-std::string Digest(const std::string& text);
 
 std::optional<std::string> LoadConfigText() {
   if (state.readFromDevice) {
@@ -356,7 +355,7 @@ void Core::Initialize(std::function<void(bool)> callback) {
   if (attempt != state.attempt) return;
 
   auto text = LoadConfigText();
-  state.hashValid = text && Digest(*text) == Data::Config::ConfigHash::HashValue();
+  state.hashValid = text && gm::Md5::HexDigest(*text) == Data::Config::ConfigHash::HashValue();
   auto tree = BuildConfiguration(text);
   if (!tree) {
     Finish(false, callback);
@@ -423,11 +422,5 @@ void Core::InitializeOnLoad() {
   CoreTypes::Register();
   if (Halvix::Config::GetConfigNode<ServicesFacadeConfigNode>()->initializeCoreAutomatically) Initialize();
 }
-
-namespace {
-std::string Digest(const std::string&) {
-  return {};
-}
-}  // namespace
 
 }  // namespace Halvix

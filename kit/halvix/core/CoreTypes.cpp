@@ -33,7 +33,7 @@ void CoreTypes::Register() {
 
     // Interfaces, so messages can name them.
     TypeBuilder<IService>("Halvix.IService");
-    TypeBuilder<CoreService>("Halvix.CoreService").Implements<IService>();
+    TypeBuilder<CoreService>("Halvix.CoreService").Implements<IService>().Abstract();
     TypeBuilder<IFrameHostService>("Halvix.Utility.IFrameHostService");
     TypeBuilder<ILoggerOutput>("Halvix.FilteredLogger.ILoggerOutput");
     TypeBuilder<ILoggerOutputConfig>("Halvix.FilteredLogger.ILoggerOutputConfig");

@@ -53,7 +53,9 @@ gm::RoutineHandle FrameHostService::StartRoutine(gm::Routine routine) {
 
 gm::Routine FrameHostService::Wrap(std::weak_ptr<FrameHostService*> self, gm::RoutineHandle inner,
                                    RoutineCallback callback) {
-  co_await gm::WaitUntil{[inner] { return !inner.IsRunning(); }};
+  // Polled by frame rather than with WaitUntil: GCC 12 frees a WaitUntil condition that owns heap captures
+  // twice when the routine ends.
+  while (inner.IsRunning()) co_await gm::NextFrame{};
   if (inner.State()->stopped) co_return;
   if (auto s = self.lock()) (*s)->callbackRoutinesMap_.erase(inner.State()->id);
   if (callback) callback(inner);

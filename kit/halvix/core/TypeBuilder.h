@@ -28,6 +28,11 @@ class TypeBuilder {
     info_.AddFormerName(std::move(name));
     return *this;
   }
+  // No factory even though the class could be built (a base meant only to be derived from).
+  TypeBuilder& Abstract() {
+    info_.SetFactory(nullptr);
+    return *this;
+  }
   template <class... B>
   TypeBuilder& Implements() {
     (AddBase<B>(), ...);

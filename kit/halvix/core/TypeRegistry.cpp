@@ -11,9 +11,21 @@ namespace Halvix {
 namespace {
 struct Registry {
   std::shared_mutex mutex;
-  // Entries are never freed, so the pointers handed out stay valid; unregistered ones are only unlinked.
+  // Entries are never freed, so the pointers handed out stay valid; unregistered ones move to retired.
   std::vector<TypeInfo*> types;
+  std::vector<TypeInfo*> retired;
 };
+
+void Retire(Registry& r, std::string_view fullName) {
+  for (auto it = r.types.begin(); it != r.types.end();) {
+    if ((*it)->FullName() == fullName) {
+      r.retired.push_back(*it);
+      it = r.types.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 Registry& R() {
   static Registry* registry = new Registry();
   return *registry;
@@ -31,7 +43,7 @@ TypeInfo& TypeRegistry::Register(std::string fullName, std::type_index type) {
     }
     gm::Console::Warning("Type name '" + fullName + "' registered again for another class; the new one wins");
   }
-  std::erase_if(r.types, [&](TypeInfo* t) { return t->FullName() == fullName; });
+  Retire(r, fullName);
   auto* info = new TypeInfo(std::move(fullName), type);
   r.types.push_back(info);
   return *info;
@@ -69,7 +81,7 @@ std::vector<const TypeInfo*> TypeRegistry::InheritingTypes(std::type_index base)
 void TypeRegistry::Unregister(std::string_view fullName) {
   auto& r = R();
   std::unique_lock lock(r.mutex);
-  std::erase_if(r.types, [&](TypeInfo* t) { return t->FullName() == fullName; });
+  Retire(r, fullName);
 }
 
 }  // namespace Halvix

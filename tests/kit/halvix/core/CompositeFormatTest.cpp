@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/halvix/core/CompositeFormat.h"
+
+namespace Halvix::Utility {
+namespace {
+
+struct Point {
+  int x, y;
+  std::string ToString() const { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+};
+
+TEST(CompositeFormatTest, Placeholders) {
+  struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    const char* expected;
+  };
+  const std::string text = "ab";
+  const Point p{1, 2};
+  const Case cases[] = {
+      {"{0} {1}.", {"Plinth", "OnCoreInitialization"}, "Plinth OnCoreInitialization."},
+      {"{1}{0}{1}", {1, 2}, "212"},
+      {"{{0}} {0}", {7}, "{0} 7"},
+      {"[{0,5}|{0,-5}]", {42}, "[   42|42   ]"},
+      {"{0:F2} {0:F0} {1:F1}", {3.14159, -0.04}, "3.14 3 0.0"},
+      {"{0:N0} {1:N2}", {1234567, 9876.5}, "1,234,567 9,876.50"},
+      {"{0:D5} {1:D3}", {42, -7}, "00042 -007"},
+      {"{0:X} {0:x8}", {255}, "FF 000000ff"},
+      {"{0:P1}", {0.256}, "25.6 %"},
+      {"{0:E2}", {12345.678}, "1.23E+004"},
+      {"{0:0.00} {1:#,##0.#}", {2.5, 1234.56}, "2.50 1,234.6"},
+      {"{0} {1} {2}", {true, 'c', nullptr}, "True c "},
+      {"{0} {1}", {0.1, 0.1f}, "0.1 0.1"},
+      {"{0} {1}", {1e-05, 1.0}, "1E-05 1"},
+      {"{0} {1}", {text, p}, "ab (1, 2)"},
+      {"{0} {5} {x} {0", {1}, "1 {5} {x} {0"},
+      {"no placeholders", {}, "no placeholders"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(CompositeFormat::Format(c.format, c.args), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace Halvix::Utility
