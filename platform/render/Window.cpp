@@ -83,7 +83,8 @@ void Window::Close() {
   GraphicsDevice::ClearWindowContext();
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The video subsystem (and the GL driver it loaded) stays up for the rest of the process: unloading the
+  // driver gains nothing at exit and would hide where its own allocations come from.
   window_ = context_ = nullptr;
   if (current == this) current = nullptr;
 }
