@@ -29,7 +29,9 @@ class VideoPlayer : public Component {
   void Play();  // prepares first when needed
   void Pause();
   void Stop();
-  bool isPrepared() const { return state_ >= State::Prepared; }
+  bool isPrepared() const {
+    return state_ == State::Prepared || state_ == State::Playing || state_ == State::Paused;
+  }
   bool isPlaying() const { return state_ == State::Playing; }
   bool isPaused() const { return state_ == State::Paused; }
   double time() const { return time_; }
