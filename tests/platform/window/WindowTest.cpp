@@ -45,7 +45,11 @@ TEST(WindowTest, WindowProgramRendersEveryFrameUnderAVirtualDisplay) {
                                    " 6 " + shot.string() + " 2>&1",
                                status);
   ASSERT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("frames=6 screenRenders=7 size=540x960 shot=1"), std::string::npos) << out;
+  // Eight frames in the window (six, then two for the click) plus the screenshot's own rendering.
+  EXPECT_NE(out.find("frames=6 screenRenders=9 size=540x960 shot=1"), std::string::npos) << out;
+  // The mouse at (100, 940) from the top left is the finger at (100.5, 19.5) from the bottom left, on the
+  // bar.
+  EXPECT_NE(out.find("pointer=100.5,19.5 clicks=1"), std::string::npos) << out;
   auto img = Texture2D::FromPNGFile(shot.string());
   ASSERT_TRUE(img);
   ASSERT_EQ(img->width(), 540);

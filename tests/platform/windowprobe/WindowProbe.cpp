@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <SDL.h>
+
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -14,6 +17,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
   auto& bar = gm::RectTransform::Create("bar", &canvasRect);
   bar.SetLayout({0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 200});
   bar.sceneObject().AddComponent<gm::Image>()->SetColor(gm::Color::White());
+  int clicks = 0;
+  bar.sceneObject().AddComponent<gm::Button>()->onClick.Subscribe([&] { ++clicks; });
 
   int run = 0;
   for (; run < frames; ++run) {
@@ -59,7 +65,24 @@ int main(int argc, char** argv) {
     engine.Step();
     window.Present();
   }
+  // A click of the mouse, as the window system would deliver it (top-left origin), on the bar.
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = 100;
+    e.button.y = 940;
+    SDL_PushEvent(&e);
+  }
+  for (int i = 0; i < 2; ++i) {
+    window.PollEvents();
+    engine.Step();
+    window.Present();
+  }
+  gm::Vector2 pointer = gm::Input::pointerPosition();
   bool shot = gm::Window::SaveScreenshot(argv[2]);
+  std::printf("pointer=%.1f,%.1f clicks=%d\n", pointer.x, pointer.y, clicks);
   std::printf("frames=%d screenRenders=%lld size=%dx%d shot=%d\n", run,
               static_cast<long long>(gm::Renderer::Get().stats().screenRenders), engine.screenWidth(),
               engine.screenHeight(), shot ? 1 : 0);
