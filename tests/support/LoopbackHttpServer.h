@@ -33,6 +33,9 @@ class LoopbackHttpServer {
   // Binds (the socket listens at once, so requests made right after are queued) and starts serving. Register
   // handlers before.
   void Start() {
+    // One request per connection: a client that pools connections (the shared one does) would otherwise keep
+    // a server thread waiting out the keep-alive time when the test stops the server.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() is ignored until the accept loop runs, so Stop could otherwise hang on a fresh server.
