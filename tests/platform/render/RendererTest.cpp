@@ -302,6 +302,25 @@ TEST(RendererTest, TransparentQueueBlendsOverOpaque) {
   EXPECT_NEAR(c.b, 127, 2);
 }
 
+TEST(RendererTest, TheSameSceneGivesTheSamePixels) {
+  std::vector<Color32> first;
+  for (int run = 0; run < 2; ++run) {
+    Engine engine;
+    GM_REQUIRE_GL();
+    MakeRenderable("ball", MakeSphere(1, 16, 24, Color(0.3f, 0.6f, 0.2f)), {std::make_shared<Material>()});
+    auto* light = SceneObject::Create("sun")->AddComponent<Light>();
+    light->transform().SetEulerAngles({40, 30, 0});
+    auto rt = std::make_shared<RenderTexture>(48, 48);
+    Camera* cam = MakeCamera({0.3f, 0.2f, -3}, rt);
+    ASSERT_TRUE(cam->Render());
+    auto img = Read(rt);
+    if (run == 0)
+      first = img->GetPixels32();
+    else
+      EXPECT_EQ(img->GetPixels32(), first);
+  }
+}
+
 TEST(RendererTest, SubMeshesUseTheirOwnMaterials) {
   Engine engine;
   GM_REQUIRE_GL();

@@ -219,6 +219,12 @@ TEST(UiLayoutTest, LayoutFollowsAnchorsWhenTheScreenChanges) {
     EXPECT_NEAR(child.ScreenCenter().x, r.x, 0.01f);
     EXPECT_NEAR(child.ScreenCenter().y, r.y, 0.01f);
   }
+  // A canvas added to a plain object gets its rectangle and lays out like the first one.
+  auto* plain = SceneObject::Create("plain canvas");
+  plain->AddComponent<Canvas>();
+  RectTransform& inPlain = Element("inPlain", plain->transform(), {0, 0}, {100, 100}, {200, 200});
+  engine.Step();
+  EXPECT_NEAR(inPlain.ScreenCenter().x, 100 * canvas->scaleFactor(), 0.01f);
   // A move through the Transform API is kept as the new anchored position.
   engine.SetScreenSize(1080, 1920);
   engine.Step();
