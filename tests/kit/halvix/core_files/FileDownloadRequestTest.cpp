@@ -166,7 +166,8 @@ TEST_F(FileDownloadRequestTest, FailuresAreClassifiedAndLeaveNoFile) {
   };
   for (const Case& c : cases) {
     fs::remove_all(Dest().parent_path());
-    FileDownloadRequest r(server_.Url(c.path), Dest().string(), 300);
+    // A short time-out only where the silence is the point; elsewhere a slow machine must not trip it.
+    FileDownloadRequest r(server_.Url(c.path), Dest().string(), c.path == "/stall" ? 300 : 20000);
     Recorder rec(r);
     r.StartDownload();
     ASSERT_TRUE(rec.WaitExecuted()) << c.path;
