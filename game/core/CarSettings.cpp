@@ -8,7 +8,7 @@ namespace Gearmend {
 
 namespace {
 template <class T>
-bool Read(const gm::Json& json, const char* key, T& out, std::string& error) {
+bool Read(const gm::Json& json, const char* key, std::optional<T>& out, std::string& error) {
   if (!json.contains(key)) return true;
   const gm::Json& v = json.at(key);
   bool ok = false;
@@ -24,6 +24,11 @@ bool Read(const gm::Json& json, const char* key, T& out, std::string& error) {
   }
   out = v.get<T>();
   return true;
+}
+
+template <class T>
+void Set(const std::optional<T>& value, T& field) {
+  if (value) field = *value;
 }
 }  // namespace
 
@@ -53,7 +58,7 @@ bool CarSettings::FromJson(const gm::Json& json, CarSettings& out, std::string& 
       error = "'previewDistances' must be [horizontal, vertical]";
       return false;
     }
-    s.previewDistances = {p[0].get<float>(), p[1].get<float>()};
+    s.previewDistances = gm::Vector2(p[0].get<float>(), p[1].get<float>());
   }
   if (!Read(json, "power", s.power, error) || !Read(json, "distortion", s.distortion, error) ||
       !Read(json, "roofY", s.roofY, error) ||
@@ -62,7 +67,7 @@ bool CarSettings::FromJson(const gm::Json& json, CarSettings& out, std::string& 
       !Read(json, "polishOnlyPaintableMesh", s.polishOnlyPaintableMesh, error) ||
       !Read(json, "overridedMinStagePrecision", s.overridedMinStagePrecision, error))
     return false;
-  if (s.power < 0 || s.distortion < 0) {
+  if (s.power.value_or(0) < 0 || s.distortion.value_or(0) < 0) {
     error = "'power' and 'distortion' must not be negative";
     return false;
   }
@@ -71,15 +76,15 @@ bool CarSettings::FromJson(const gm::Json& json, CarSettings& out, std::string& 
 }
 
 void CarSettings::ApplyTo(RepairableObject& car) const {
-  car.drivetrain = drivetrain;
-  car.power = power;
-  car.previewDistances = previewDistances;
-  car.distortion = distortion;
-  car.roofY = roofY;
-  car.wheelChangeAvailable = wheelChangeAvailable;
-  car.roofPaintingAvailable = roofPaintingAvailable;
-  car.polishOnlyPaintableMesh = polishOnlyPaintableMesh;
-  car.overridedMinStagePrecision = overridedMinStagePrecision;
+  Set(drivetrain, car.drivetrain);
+  Set(power, car.power);
+  Set(previewDistances, car.previewDistances);
+  Set(distortion, car.distortion);
+  Set(roofY, car.roofY);
+  Set(wheelChangeAvailable, car.wheelChangeAvailable);
+  Set(roofPaintingAvailable, car.roofPaintingAvailable);
+  Set(polishOnlyPaintableMesh, car.polishOnlyPaintableMesh);
+  Set(overridedMinStagePrecision, car.overridedMinStagePrecision);
 }
 
 }  // namespace Gearmend

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "game/core/Drivetrain.h"
@@ -9,19 +10,19 @@ namespace Gearmend {
 
 class RepairableObject;
 
-// The values a car resource sets on its RepairableObject, read from the car's "car" block in the catalogue.
-// Missing entries keep the component's defaults.
+// The values a car resource sets on its RepairableObject from the car's "car" block in the catalogue. Only
+// the entries the block names are set; the rest keep what the car's shape gave them (or the defaults).
 class CarSettings {
  public:
-  Drivetrain drivetrain = Drivetrain::FWD;
-  int power = 0;
-  gm::Vector2 previewDistances{4, 1};
-  float distortion = 0.02f;
-  float roofY = 1.25f;
-  bool wheelChangeAvailable = true;
-  bool roofPaintingAvailable = true;
-  bool polishOnlyPaintableMesh = false;
-  float overridedMinStagePrecision = 0;
+  std::optional<Drivetrain> drivetrain;
+  std::optional<int> power;
+  std::optional<gm::Vector2> previewDistances;
+  std::optional<float> distortion;
+  std::optional<float> roofY;
+  std::optional<bool> wheelChangeAvailable;
+  std::optional<bool> roofPaintingAvailable;
+  std::optional<bool> polishOnlyPaintableMesh;
+  std::optional<float> overridedMinStagePrecision;
 
   // On error returns false and describes it.
   static bool FromJson(const gm::Json& json, CarSettings& out, std::string& error);

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "game/core/Config.h"
+#include "game/core/Game.h"
+#include "game/core/Layers.h"
+#include "game/core/Manager.h"
+#include "game/core/RepairableObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/files/AppFolders.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Resources.h"
+
+namespace Gearmend::test {
+namespace {
+
+class GameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Game::Register();
+    Game::Register();  // a second call changes nothing
+  }
+  void SetUp() override {
+    engine = std::make_unique<gm::Engine>();
+    dataDir = std::filesystem::temp_directory_path() / ("gm-game-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dataDir);
+    gm::AppFolders::SetPersistent(dataDir);
+  }
+  void TearDown() override {
+    engine.reset();
+    gm::PreferenceStore::Close();
+    std::filesystem::remove_all(dataDir);
+  }
+  std::unique_ptr<gm::Engine> engine;
+  std::filesystem::path dataDir;
+};
+
+// Every catalogue car and every rim model instantiates with the structure the game relies on.
+TEST_F(GameTest, EveryCarAndWheelResourceHasItsStructure) {
+  auto config = Config::LoadPacked();
+  ASSERT_FALSE(config->objects.empty());
+  for (const ObjectData& data : config->objects) {
+    SCOPED_TRACE(data.name);
+    gm::SceneObject* root = gm::Resources::Instantiate(data.ObjectPath());
+    ASSERT_NE(root, nullptr);
+    auto* car = root->GetComponent<RepairableObject>();
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(car->body);
+    ASSERT_TRUE(car->paintMaterial);
+    // The paintable sub-mesh: a renderer whose material list holds the paint material, with 5k-40k vertices.
+    bool paintable = false;
+    for (auto& r : car->renderers) {
+      auto* filter = r->GetComponent<gm::MeshFilter>();
+      const auto& materials = r->materials();
+      for (size_t i = 0; filter && i < materials.size(); ++i)
+        if (materials[i] == car->paintMaterial &&
+            !filter->mesh()->GetTriangles(static_cast<int>(i)).empty()) {
+          paintable = true;
+          const auto& triangles = filter->mesh()->GetTriangles(static_cast<int>(i));
+          size_t vertices = std::set<uint32_t>(triangles.begin(), triangles.end()).size();
+          EXPECT_GE(vertices, 5000u);
+          EXPECT_LE(vertices, 40000u);
+        }
+    }
+    EXPECT_TRUE(paintable);
+    // Wheel markers are the last four children, one at each arch, in wheel-number order.
+    ASSERT_GE(root->ChildCount(), 5);
+    for (int w = 0; w < 4; ++w) {
+      gm::Vector3 p = root->Child(root->ChildCount() - 4 + w)->transform().position();
+      EXPECT_EQ(p.x < 0, w < 2) << w;
+      EXPECT_EQ(p.z > 0, w == 0 || w == 3) << w;
+      EXPECT_EQ(car->wheelPositions[w], p) << w;
+    }
+    gm::SceneObject* views = gm::Resources::Instantiate(data.ViewsPath());
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(views->ChildCount(), 5);
+    // Stages 0, 1, 3, 4 look from the corners x<=0 z>=0, x<=0 z<0, x>0 z<0, x>0 z>=0; stage 2 from above.
+    const int sx[5] = {-1, -1, 0, 1, 1}, sz[5] = {1, -1, 0, -1, 1};
+    for (int s = 0; s < 5; ++s) {
+      gm::Vector3 p = views->Child(s)->transform().position();
+      if (sx[s] != 0) {
+        EXPECT_EQ(p.x > 0, sx[s] > 0) << s;
+        EXPECT_EQ(p.z >= 0, sz[s] > 0) << s;
+      } else {
+        EXPECT_GT(p.y, car->roofY) << s;
+      }
+    }
+    gm::SceneObject::DestroyImmediate(root);
+    gm::SceneObject::DestroyImmediate(views);
+  }
+  for (int id = 0; id < config->wheelsCount; ++id) {
+    gm::SceneObject* wheel = gm::Resources::Instantiate("Wheels/wheel_" + std::to_string(id));
+    ASSERT_NE(wheel, nullptr) << id;
+    ASSERT_GE(wheel->ChildCount(), 7) << id;
+    int screws = 0;
+    for (int i = 2; i < wheel->ChildCount(); ++i)
+      if (wheel->Child(i)->Name().rfind("screw", 0) == 0) {
+        ++screws;
+        EXPECT_NE(wheel->Child(i)->GetComponent<gm::Rigidbody>(), nullptr);
+      }
+    EXPECT_GE(screws, 5) << id;
+    gm::SceneObject::DestroyImmediate(wheel);
+  }
+  EXPECT_TRUE(gm::Resources::Exists("Wheels/brake"));
+  EXPECT_TRUE(gm::Resources::Exists("Wheels/tire_dirty"));
+  EXPECT_TRUE(gm::Resources::Exists("Wheels/rim_dirty"));
+}
+
+}  // namespace
+}  // namespace Gearmend::test
