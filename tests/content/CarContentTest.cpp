@@ -189,5 +189,18 @@ TEST_F(ContentTest, GenerationIsDeterministicAndStylesDiffer) {
   EXPECT_EQ(CarGenerator::Generate(a).Hash(), CarGenerator::Generate(b).Hash());
 }
 
+TEST(BodyStyleTest, NamesRoundTripAndUnknownNamesAreRefused) {
+  for (int s = 0; s < kBodyStyleCount; ++s) {
+    BodyStyle parsed = BodyStyle::Van;
+    ASSERT_TRUE(ParseBodyStyle(BodyStyleName(static_cast<BodyStyle>(s)), parsed));
+    EXPECT_EQ(parsed, static_cast<BodyStyle>(s));
+  }
+  BodyStyle out = BodyStyle::Pickup;
+  for (const char* bad : {"", "Coupe", "truck", "coupe "}) {
+    EXPECT_FALSE(ParseBodyStyle(bad, out)) << bad;
+    EXPECT_EQ(out, BodyStyle::Pickup);
+  }
+}
+
 }  // namespace
 }  // namespace gm::content::test

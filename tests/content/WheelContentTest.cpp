@@ -23,6 +23,27 @@ uint64_t MeshDigest(const Mesh& m) {
   return h;
 }
 
+// Six times the enclosed volume: positive when every closed part faces outwards.
+double Volume6(const Mesh& m) {
+  double v = 0;
+  for (int s = 0; s < m.subMeshCount(); ++s) {
+    const auto& t = m.GetTriangles(s);
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+      v += glm::dot(m.vertices()[t[i]], glm::cross(m.vertices()[t[i + 1]], m.vertices()[t[i + 2]]));
+  }
+  return v;
+}
+
+TEST_F(ContentTest, WheelPartsFaceOutwards) {
+  for (int id = 0; id < TestCatalogue().wheelCount; ++id) {
+    WheelDesign d = WheelDesign::For(id);
+    EXPECT_GT(Volume6(*WheelGenerator::TireMesh(d)), 0) << id;
+    EXPECT_GT(Volume6(*WheelGenerator::RimMesh(d)), 0) << id;
+  }
+  EXPECT_GT(Volume6(*WheelGenerator::ScrewMesh()), 0);
+  EXPECT_GT(Volume6(*WheelGenerator::BrakeMesh()), 0);
+}
+
 TEST_F(ContentTest, EveryWheelHasTyreRimAndScrewsWithBodies) {
   std::set<uint64_t> rims;
   for (int id = 0; id < TestCatalogue().wheelCount; ++id) {
