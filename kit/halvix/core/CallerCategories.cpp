@@ -83,19 +83,21 @@ CallerCategories CallerCategories::FromFunctionName(std::string_view signature) 
   return out;
 }
 
+namespace {
+// The last site seen by this thread, in plain thread-locals (no construction guard on the hot path), in
+// front of the per-thread map of every site.
+thread_local const char* lastSite = nullptr;
+thread_local const CallerCategories* lastCategories = nullptr;
+}  // namespace
+
 const CallerCategories& CallerCategories::ForSite(const std::source_location& site) {
-  struct Cache {
-    const char* lastKey = nullptr;
-    const CallerCategories* last = nullptr;
-    std::unordered_map<const char*, std::unique_ptr<CallerCategories>> bySite;
-  };
-  thread_local Cache cache;
   const char* key = site.function_name();
-  if (key == cache.lastKey && cache.last) return *cache.last;
-  auto& slot = cache.bySite[key];
+  if (key == lastSite && lastCategories) return *lastCategories;
+  thread_local std::unordered_map<const char*, std::unique_ptr<CallerCategories>> bySite;
+  auto& slot = bySite[key];
   if (!slot) slot = std::make_unique<CallerCategories>(FromFunctionName(key ? key : ""));
-  cache.lastKey = key;
-  cache.last = slot.get();
+  lastSite = key;
+  lastCategories = slot.get();
   return *slot;
 }
 

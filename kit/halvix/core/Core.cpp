@@ -192,8 +192,13 @@ bool PrepareServices() {
       if (found.empty()) {
         missing.push_back(ReflectionUtility::NameOf(required));
       } else if (found.size() > 1) {
-        redundant += "\n" + ReflectionUtility::NameOf(required) + ": ";
-        for (size_t k = 0; k < found.size(); ++k) redundant += (k ? ", " : "") + types[found[k]]->FullName();
+        redundant += '\n';
+        redundant += ReflectionUtility::NameOf(required);
+        redundant += ": ";
+        for (size_t k = 0; k < found.size(); ++k) {
+          if (k) redundant += ", ";
+          redundant += types[found[k]]->FullName();
+        }
       }
       for (size_t j : found) after[i].push_back(j);
     }
@@ -201,7 +206,10 @@ bool PrepareServices() {
       std::string text = "Cannot Initialize Core. Services required by '" + types[i]->FullName() +
                          "' are not set up correctly.";
       text += "\nMissing required services: ";
-      for (size_t k = 0; k < missing.size(); ++k) text += (k ? ", " : "") + missing[k];
+      for (size_t k = 0; k < missing.size(); ++k) {
+        if (k) text += ", ";
+        text += missing[k];
+      }
       text += "\nRedundant implementations found of required service types:" + redundant;
       Log::Error(text);
       ok = false;

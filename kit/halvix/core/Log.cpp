@@ -88,26 +88,23 @@ bool Log::CanDisplay(const FilteredLogger::ILoggerOutputConfig* config, bool nam
 
 void Log::Write(Severity severity, uint32_t priority, std::string_view message, const gm::Object* context,
                 const std::source_location& site) {
-  if (Logger* l = Instance())
-    l->Log(message, priority, severity, context, site);
-  else
-    WriteUnfiltered(severity, message);
+  Logger* l = Instance();
+  if (!l) return WriteUnfiltered(severity, message);
+  if (!l->RejectsAll(severity)) l->Log(message, priority, severity, context, site);
 }
 
 void Log::WriteBuilt(Severity severity, uint32_t priority, FilteredLogger::MessageBuilder builder,
                      const gm::Object* context, const std::source_location& site) {
-  if (Logger* l = Instance())
-    l->Log(builder, priority, severity, context, site);
-  else
-    WriteUnfiltered(severity, builder());
+  Logger* l = Instance();
+  if (!l) return WriteUnfiltered(severity, builder());
+  if (!l->RejectsAll(severity)) l->Log(builder, priority, severity, context, site);
 }
 
 void Log::WriteFormat(Severity severity, uint32_t priority, const FilteredLogger::MessageArgs& args,
                       const gm::Object* context, const std::source_location& site) {
-  if (Logger* l = Instance())
-    l->LogFormat(args, priority, severity, context, site);
-  else
-    WriteUnfiltered(severity, args.GetMessage());
+  Logger* l = Instance();
+  if (!l) return WriteUnfiltered(severity, args.GetMessage());
+  if (!l->RejectsAll(severity)) l->LogFormat(args, priority, severity, context, site);
 }
 
 }  // namespace Halvix

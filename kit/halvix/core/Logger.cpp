@@ -19,6 +19,21 @@ std::string ConfigTypeName(const ILoggerOutputConfig& config) {
   if (const TypeInfo* info = TypeRegistry::Find(typeid(config))) return info->FullName();
   return typeid(config).name();
 }
+// Which rule of a configuration decides for a call site, remembered per thread. A configuration never
+// changes once built and its serial is never reused, so (serial, site) always maps to the same rule.
+struct RuleChoice {
+  uint64_t configuration;  // serial; 0 marks an empty slot
+  const char* site;
+  int rule;  // -1: no rule matches
+};
+constexpr size_t kRuleChoices = 64;
+thread_local RuleChoice ruleChoices[kRuleChoices];
+std::atomic<uint64_t> nextSerial{1};
+
+RuleChoice& ChoiceSlot(uint64_t configuration, const char* site) {
+  auto h = configuration * 0x9E3779B97F4A7C15ull + (reinterpret_cast<uintptr_t>(site) >> 3);
+  return ruleChoices[(h >> 32) % kRuleChoices];
+}
 }  // namespace
 
 // The caller's categories, derived on first need and then shared by every output of one call.
@@ -33,6 +48,8 @@ class Logger::LazyCategories {
     }
     return value_;
   }
+  // The call site's identity when categories are derived from it, else null.
+  const char* SiteKey() const { return site_ && autogenerate_ ? site_->function_name() : nullptr; }
 
  private:
   const std::source_location* site_;
@@ -70,6 +87,7 @@ void Logger::Construct(LoaderList* loaders) {
 std::shared_ptr<const Logger::OutputConfiguration> Logger::Build(const ConfigPtr& config,
                                                                  const Snapshot& current) {
   auto c = std::make_shared<OutputConfiguration>();
+  c->serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
   c->config = config;
   c->outputType = config->OutputProviderType();
   c->typeFilter = config->TypeFilter();
@@ -113,6 +131,8 @@ std::shared_ptr<const Logger::OutputConfiguration> Logger::Build(const ConfigPtr
       c->sortedCategories = std::move(unique);
     }
   }
+  for (auto& rule : c->sortedCategories)
+    c->ruleSegments.push_back(static_cast<uint32_t>(Segments(rule.category)));
   return c;
 }
 
@@ -165,21 +185,36 @@ void Logger::RemoveConfig(const ConfigPtr& config) {
   Publish(std::move(active), true);
 }
 
-bool Logger::Passes(const OutputConfiguration& c, uint32_t priority, Severity severity,
-                    const std::vector<std::string>* categories, LazyCategories& derived) const {
+inline bool Logger::Passes(const OutputConfiguration& c, uint32_t priority, Severity severity,
+                           const std::vector<std::string>* categories, LazyCategories& derived) const {
   if (!Overlaps(severity, c.typeFilter)) return false;
   if (c.sortedCategories.empty()) return true;
+  auto decide = [&](int rule) {
+    if (rule < 0) return true;
+    const CategoryConfig& r = c.sortedCategories[rule];
+    return Overlaps(severity, r.logTypeFilter) && priority >= r.minimumPriority;
+  };
+  const char* site = categories ? nullptr : derived.SiteKey();
+  if (site) {
+    RuleChoice& slot = ChoiceSlot(c.serial, site);
+    if (slot.configuration == c.serial && slot.site == site) return decide(slot.rule);
+  }
   // Given categories first, then the caller's own (when deriving is on).
   const CallerCategories* caller = derived.Get();
   size_t count = (categories ? categories->size() : 0) + (caller ? caller->Count() : 0);
   if (count == 0) return true;
-  for (const CategoryConfig& rule : c.sortedCategories) {
-    bool match = caller && caller->Contains(rule.category);
+  int chosen = -1;
+  for (size_t i = 0; i < c.sortedCategories.size() && chosen < 0; ++i) {
+    const CategoryConfig& rule = c.sortedCategories[i];
+    // Only the caller's prefix with as many segments as the rule can equal it.
+    const uint32_t segments = c.ruleSegments[i];
+    bool match = caller && segments <= caller->Count() && caller->At(segments - 1) == rule.category;
     if (!match && categories)
       match = std::find(categories->begin(), categories->end(), rule.category) != categories->end();
-    if (match) return Overlaps(severity, rule.logTypeFilter) && priority >= rule.minimumPriority;
+    if (match) chosen = static_cast<int>(i);
   }
-  return true;
+  if (site) ChoiceSlot(c.serial, site) = RuleChoice{c.serial, site, chosen};
+  return decide(chosen);
 }
 
 bool Logger::CanDisplayLog(uint32_t priority, Severity severity, const std::vector<std::string>* categories,
@@ -203,7 +238,8 @@ bool Logger::CanDisplayLog(const ILoggerOutputConfig* outputConfig, uint32_t pri
 }
 
 template <class Write>
-void Logger::Dispatch(uint32_t priority, Severity severity, const std::source_location& site, Write write) {
+[[gnu::always_inline]] inline void Logger::Dispatch(uint32_t priority, Severity severity,
+                                                    const std::source_location& site, Write write) {
   const Snapshot& s = Current();
   if (!Overlaps(severity, s.anyFilter)) return;
   LazyCategories derived(&site, AutogenerateCategories());

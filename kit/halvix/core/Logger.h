@@ -43,6 +43,8 @@ class Logger {
     Severity typeFilter = DefaultSeverityFilter;
     bool disablesBuiltIn = false;
     std::vector<CategoryConfig> sortedCategories;  // most dot-separated segments first
+    std::vector<uint32_t> ruleSegments;            // segments of each sorted rule's category
+    uint64_t serial = 0;                           // unique for the process, never reused
   };
 
   // Loads from every concrete loader class registered with the TypeRegistry.
@@ -78,6 +80,9 @@ class Logger {
   void LogFormat(const MessageArgs& args, uint32_t priority, Severity severity,
                  const gm::Object* context = nullptr,
                  const std::source_location& site = std::source_location::current());
+
+  // True when no active output takes this severity at all: the cheap first test of every call.
+  bool RejectsAll(Severity severity) const { return !Overlaps(severity, Current().anyFilter); }
 
   // Inspection (tests, the tester overlay).
   std::vector<ConfigPtr> ActiveConfigs() const;

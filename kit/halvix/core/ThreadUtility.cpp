@@ -21,11 +21,62 @@ namespace Halvix::Utility {
 
 namespace {
 
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+struct Slab;
 struct Node {
   ThreadUtility::Callback fn;
   uint64_t id = 0;  // non-zero for callbacks that may be taken back
   Node* next = nullptr;
+  Slab* slab = nullptr;
 };
+
+// Nodes come from per-thread blocks, so queuing a callback rarely allocates and the pump walks memory that
+// lies together. A block counts one reference per node not yet run plus one for the thread filling it;
+// whoever drops the last one frees it.
+struct Slab {
+  static constexpr size_t kNodes = 256;
+  std::atomic<size_t> refs{kNodes + 1};
+  size_t used = 0;  // by the filling thread only
+  Node nodes[kNodes];
+};
+
+void Release(Slab* slab, size_t count) {
+  if (slab->refs.fetch_sub(count, std::memory_order_acq_rel) == count) delete slab;
+}
+
+struct SlabHolder {
+  Slab* current = nullptr;
+  ~SlabHolder() {
+    if (current) Release(current, Slab::kNodes - current->used + 1);
+  }
+};
+thread_local SlabHolder slabs;
+
+Node* NewNode(ThreadUtility::Callback fn, uint64_t id) {
+  Slab*& slab = slabs.current;
+  if (!slab || slab->used == Slab::kNodes) {
+    if (slab) Release(slab, 1);
+    slab = new Slab();
+  }
+  Node* n = &slab->nodes[slab->used++];
+  n->fn = std::move(fn);
+  n->id = id;
+  n->next = nullptr;
+  n->slab = slab;
+  return n;
+}
+
+void Consume(Node* n) {
+  n->fn = nullptr;
+  Release(n->slab, 1);
+}
 
 // The waiting callbacks, newest first. Pushed with a compare-and-exchange loop, taken whole by exchange.
 std::atomic<Node*> head{nullptr};
@@ -48,10 +99,10 @@ void Push(Node* node) {
   }
 }
 
-void DeleteList(Node* n) {
+void ConsumeList(Node* n) {
   while (n) {
     Node* next = n->next;
-    delete n;
+    Consume(n);
     n = next;
   }
 }
@@ -206,7 +257,7 @@ WorkerThread Start(std::string name, ThreadUtility::Callback target, ThreadUtili
 }
 
 const bool registered = gm::StaticRegistry::Register([] {
-  DeleteList(head.exchange(nullptr));
+  ConsumeList(head.exchange(nullptr));
   wasDispatched.store(false);
   {
     std::lock_guard lock(RemovableMutex());
@@ -232,7 +283,7 @@ bool ThreadUtility::WasDispatched() {
 void ThreadUtility::ExecuteOnMainThread(Callback callback) {
   if (!callback) return;
   if (!IsMainThread()) {
-    Push(new Node{std::move(callback)});
+    Push(NewNode(std::move(callback), 0));
     return;
   }
   if (!wasDispatched.load(std::memory_order_acquire))
@@ -250,7 +301,7 @@ uint64_t ThreadUtility::AddAwaitingCallback(Callback callback) {
     std::lock_guard lock(RemovableMutex());
     Removable().insert(id);
   }
-  Push(new Node{std::move(callback), id});
+  Push(NewNode(std::move(callback), id));
   return id;
 }
 
@@ -272,13 +323,15 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
     list = next;
   }
   while (ordered) {
-    std::unique_ptr<Node> node(ordered);
+    Node* node = ordered;
     ordered = ordered->next;
+    bool run = true;
     if (node->id) {
       std::lock_guard lock(RemovableMutex());
-      if (Removable().erase(node->id) == 0) continue;  // taken back
+      run = Removable().erase(node->id) > 0;  // else taken back
     }
-    RunGuarded(node->fn, "a main-thread callback");
+    if (run) RunGuarded(node->fn, "a main-thread callback");
+    Consume(node);
   }
 }
 

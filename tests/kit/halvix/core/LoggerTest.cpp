@@ -125,6 +125,18 @@ TEST_F(LoggerTest, RulePriorityThreshold) {
   EXPECT_EQ(Output(logger, config).Count(), 3u);
 }
 
+TEST_F(LoggerTest, EachConfigurationDecidesForTheSameCallSite) {
+  // Loggers made one after another (often at the same addresses) with opposite rules for one call site.
+  for (int round = 0; round < 6; ++round) {
+    const bool allow = round % 2 == 0;
+    Logger logger{Logger::LoaderList{}};
+    auto config =
+        AddCapture(logger, {Rule("Halvix.CrossPromo.Banner", allow ? Severity::All : Severity::None)});
+    Halvix::CrossPromo::Banner::Show(logger, Severity::Warning);
+    EXPECT_EQ(Output(logger, config).Count(), allow ? 1u : 0u) << round;
+  }
+}
+
 TEST_F(LoggerTest, CategoriesOffMeansRulesDoNotApply) {
   Logger logger{Logger::LoaderList{}};
   auto config = AddCapture(logger, {Rule("Halvix", Severity::None)});
