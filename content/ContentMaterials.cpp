@@ -30,6 +30,7 @@ std::shared_ptr<Material> ContentMaterials::Lit(const Color& color, float smooth
   m->SetColor("_Color", color);
   m->SetFloat("_Glossiness", smoothness);
   m->SetFloat("_Metallic", metallic);
+  m->SetFloat("_VertexColor", 0);
   return m;
 }
 
@@ -42,7 +43,13 @@ std::shared_ptr<Material> ContentMaterials::Glowing(const Color& color, const Co
 
 std::shared_ptr<Material> ContentMaterials::Create(const std::string& path) {
   int id = 0;
-  if (path == Paint) return Lit(Color::White(), 0, 0.1f);
+  if (path == Paint) {
+    // Only the paint shows the body's vertex colours (rust, polish, paint); the other parts of the same
+    // mesh keep their own colour.
+    auto paint = Lit(Color::White(), 0, 0.1f);
+    paint->SetFloat("_VertexColor", 1);
+    return paint;
+  }
   if (path == Glass) return Lit(Color(0.07f, 0.09f, 0.12f), 0.92f, 0);
   if (path == Trim) return Lit(Color(0.05f, 0.05f, 0.055f), 0.25f, 0);
   if (path == Chrome) return Lit(Color(0.86f, 0.87f, 0.9f), 0.88f, 1);

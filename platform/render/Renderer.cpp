@@ -70,6 +70,7 @@ in vec4 vColor;
 in vec2 vUV;
 in vec4 vShadow;
 uniform vec4 uColor;
+uniform float uIgnoreVertexColor;
 uniform float uGloss;
 uniform float uMetal;
 uniform int uHasTex;
@@ -106,7 +107,7 @@ float ShadowAt() {
 }
 
 void main() {
-  vec4 base = vColor * uColor;
+  vec4 base = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
   if (uHasTex == 1) base *= texture(uTex, vUV);
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -144,13 +145,14 @@ in vec4 vColor;
 in vec2 vUV;
 in vec4 vShadow;
 uniform vec4 uColor;
+uniform float uIgnoreVertexColor;
 uniform int uHasTex;
 uniform sampler2D uTex;
 uniform int uTransparent;
 uniform int uAlphaTex;
 out vec4 frag;
 void main() {
-  vec4 c = vColor * uColor;
+  vec4 c = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
   if (uHasTex == 1) {
     vec4 t = texture(uTex, vUV);
     c *= t;
@@ -201,7 +203,7 @@ struct Program {
   GLint model = -1, viewProj = -1, normalMat = -1, lightVP = -1, color = -1, gloss = -1, metal = -1,
         hasTex = -1, tex = -1, lightCount = -1, lightDir = -1, lightColor = -1, lightOn = -1,
         shadowLight = -1, shadowSoft = -1, shadowTexel = -1, shadowMap = -1, ambientSky = -1,
-        ambientGround = -1, camPos = -1, emission = -1, transparent = -1;
+        ambientGround = -1, camPos = -1, emission = -1, transparent = -1, ignoreVertexColor = -1;
   void Load(const char* vs, const char* fs) {
     id = Link(vs, fs);
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -227,6 +229,7 @@ struct Program {
     camPos = u("uCamPos");
     emission = u("uEmission");
     transparent = u("uTransparent");
+    ignoreVertexColor = u("uIgnoreVertexColor");
   }
 };
 
@@ -743,6 +746,10 @@ struct Renderer::Impl {
   void SetMaterial(const Program& p, const Material* m, bool transparent) {
     Color c = m ? m->color() : Color::White();
     glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    // "_VertexColor" 0 makes a material ignore the mesh's vertex colours (glass and trim on a painted body);
+    // the uniform's zero default keeps vertex colours for everything drawn without a material.
+    if (p.ignoreVertexColor >= 0)
+      glUniform1f(p.ignoreVertexColor, m && m->GetFloat("_VertexColor", 1.0f) == 0.0f ? 1.0f : 0.0f);
     if (p.gloss >= 0) glUniform1f(p.gloss, m ? m->GetFloat("_Glossiness", 0.5f) : 0.5f);
     if (p.metal >= 0) glUniform1f(p.metal, m ? m->GetFloat("_Metallic", 0.0f) : 0.0f);
     if (p.emission >= 0) {
@@ -889,6 +896,7 @@ struct Renderer::Impl {
         Matrix4 identity(1);
         glUniformMatrix4fv(unlit.model, 1, GL_FALSE, glm::value_ptr(identity));
         glUniform4f(unlit.color, 1, 1, 1, 1);
+        glUniform1f(unlit.ignoreVertexColor, 0);
         glUniform1i(unlit.transparent, 1);
         std::vector<float> data;
         size_t quads = 0;
@@ -965,6 +973,7 @@ struct Renderer::Impl {
     glUniformMatrix4fv(unlit.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
     glUniformMatrix4fv(unlit.model, 1, GL_FALSE, glm::value_ptr(identity));
     glUniform4f(unlit.color, 1, 1, 1, 1);
+    glUniform1f(unlit.ignoreVertexColor, 0);
     glUniform1i(unlit.transparent, 1);
     // One upload, then one draw per run.
     glBindVertexArray(streamVao);

@@ -344,5 +344,29 @@ TEST(RendererTest, SubMeshesUseTheirOwnMaterials) {
   EXPECT_EQ(img->GetPixel32(40, 16), (Color32{0, 255, 0, 255}));
 }
 
+TEST(RendererTest, MaterialsCanIgnoreTheVertexColoursOfASharedMesh) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  // One mesh tinted blue per vertex: the paint half shows the tint, the glass half keeps its own colour.
+  auto m = MakeQuad(2, 1);
+  m->SetVertices({{-1, -0.5f, 0}, {-1, 0.5f, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {1, 0.5f, 0}, {1, -0.5f, 0}});
+  m->SetColors(std::vector<Color>(6, Color(0, 0, 1)));
+  m->SetNormals(std::vector<Vector3>(6, Vector3(0, 0, -1)));
+  m->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+  m->SetTriangles({3, 2, 4, 3, 4, 5}, 1);
+  auto paint = std::make_shared<Material>("Unlit/Color");
+  paint->SetColor(Color(1, 1, 1));
+  auto glass = std::make_shared<Material>("Unlit/Color");
+  glass->SetColor(Color(1, 0, 0));
+  glass->SetFloat("_VertexColor", 0);
+  MakeRenderable("shared", m, {paint, glass});
+  auto rt = std::make_shared<RenderTexture>(64, 32);
+  Camera* cam = MakeCamera({0, 0, -2}, rt);
+  ASSERT_TRUE(cam->Render());
+  auto img = Read(rt);
+  EXPECT_EQ(img->GetPixel32(24, 16), (Color32{0, 0, 255, 255}));
+  EXPECT_EQ(img->GetPixel32(40, 16), (Color32{255, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace gm
