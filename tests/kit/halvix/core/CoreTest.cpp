@@ -15,6 +15,7 @@
 #include "kit/halvix/core/Exceptions.h"
 #include "kit/halvix/core/FrameHostService.h"
 #include "kit/halvix/core/IPluginsService.h"
+#include "kit/halvix/core/NativeProxyUtility.h"
 #include "kit/halvix/core/TypeBuilder.h"
 #include "platform/core/Engine.h"
 #include "platform/crypto/Md5.h"
@@ -365,6 +366,22 @@ TEST_F(CoreTest, MissingPackagedConfigurationWarnsAndStartsEmpty) {
   EXPECT_EQ(Start(), 1);
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "Local config not found"));
   EXPECT_TRUE(Core::Config()->Empty());
+}
+
+TEST_F(CoreTest, ShutDownStopsTheKitAndRemovesItsObjects) {
+  Use<SvcD>();
+  EXPECT_EQ(Start(), 1);
+  Utility::NativeProxyUtility::GetOrAddNativeProxy<Utility::HostComponent>("Listener");
+  ASSERT_NE(gm::SceneObject::Find("NativeProxyParent"), nullptr);
+  bool done = false;
+  Core::ShutDown(true, [&] { done = true; });
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(Core::IsInitialized());
+  EXPECT_FALSE(Core::IsShuttingDown());
+  EXPECT_TRUE(Core::Services().empty());
+  EXPECT_EQ(stopped, (std::vector<std::string>{"Tests.SvcD"}));
+  EXPECT_EQ(gm::SceneObject::Find("NativeProxyParent"), nullptr);
+  EXPECT_EQ(Start(), 1);  // and it can start again
 }
 
 TEST_F(CoreTest, EveryEngineRunStartsWithTheKitStopped) {
