@@ -1,25 +1,29 @@
 #include "game/core/Game.h"
 
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
 
-#include "content/CarGenerator.h"
-#include "content/ContentMaterials.h"
-#include "content/WheelGenerator.h"
+#include "content/ContentRegistry.h"
+#include "content/MainSceneBuilder.h"
 #include "game/core/CarSettings.h"
 #include "game/core/Config.h"
+#include "game/core/MainScene.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/SceneManager.h"
 
 namespace Gearmend {
 
 namespace {
+
+constexpr int kMainScene = 0;
 
 gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
@@ -29,30 +33,43 @@ gm::Json ReadPackedCatalogue() {
   return json.is_discarded() ? gm::Json::object() : json;
 }
 
-// The car resources: the generated shape with the game's car component on its root.
-void RegisterCar(const ObjectData& data, const gm::Json& entry) {
+// The shape of one catalogue car and the values its car component takes from the catalogue.
+gm::content::CarSpec SpecOf(const ObjectData& data, const gm::Json& entry, CarSettings& settings) {
   gm::content::CarSpec spec;
   spec.name = data.name;
-  std::string style = entry.value("bodyStyle", std::string());
+  std::string style = entry.is_object() ? entry.value("bodyStyle", std::string()) : std::string();
   if (!gm::content::ParseBodyStyle(style, spec.style))
     gm::Console::Error("Catalogue car '" + data.name + "': body style '" + style +
                        "' is unknown; a coupe is made");
-  CarSettings settings;
   std::string error;
-  if (entry.contains("car") && !CarSettings::FromJson(entry.at("car"), settings, error))
+  if (entry.is_object() && entry.contains("car") && !CarSettings::FromJson(entry.at("car"), settings, error))
     gm::Console::Error("Catalogue car '" + data.name + "': " + error + "; its defaults are used");
   spec.wheelChangeAvailable = settings.wheelChangeAvailable.value_or(true);
-  gm::content::CarGenerator::Register(spec, [settings](const gm::content::CarParts& parts) {
-    auto* car = parts.root->AddComponent<RepairableObject>();
-    car->roofY = parts.traits.roofY;
-    car->roofPaintingAvailable = parts.traits.roofPaintingAvailable;
-    car->previewDistances = parts.traits.previewDistances;
-    settings.ApplyTo(*car);
-    car->body = parts.body;
-    car->paintMaterial = parts.paintMaterial;
-    for (gm::MeshRenderer* r : parts.root->GetComponentsInChildren<gm::MeshRenderer>(true))
-      car->renderers.push_back(r);
-  });
+  return spec;
+}
+
+// Puts the game's car component on a freshly built car: the shape's measures first, then what the
+// catalogue sets.
+void DecorateCar(const std::map<std::string, CarSettings>& settings, const gm::content::CarParts& parts) {
+  auto* car = parts.root->AddComponent<RepairableObject>();
+  car->roofY = parts.traits.roofY;
+  car->roofPaintingAvailable = parts.traits.roofPaintingAvailable;
+  car->previewDistances = parts.traits.previewDistances;
+  if (parts.spec)
+    if (auto it = settings.find(parts.spec->name); it != settings.end()) it->second.ApplyTo(*car);
+  car->body = parts.body;
+  car->paintMaterial = parts.paintMaterial;
+  for (gm::MeshRenderer* r : parts.root->GetComponentsInChildren<gm::MeshRenderer>(true))
+    car->renderers.push_back(r);
+}
+
+// Scene 0: the camera rig and lighting of the content, and the game's components around them.
+void BuildMainScene(gm::Scene&) {
+  gm::content::MainSceneBuilder::ApplyLighting();
+  gm::content::CameraRigParts rig = gm::content::MainSceneBuilder::BuildCameraRig();
+  std::shared_ptr<Config> config = gm::Resources::Load<Config>(Config::name);
+  if (!config) config = std::make_shared<Config>();
+  MainScene::Assemble(*rig.camera, std::move(config), MainScene::Settings::LoadPacked());
 }
 
 }  // namespace
@@ -67,11 +84,20 @@ void Game::Register() {
       gm::Console::Error("Catalogue: " + error + "; no car resources are made");
       config = std::make_shared<Config>();
     }
-    gm::content::ContentMaterials::Register(config->wheelsCount);
-    gm::content::WheelGenerator::Register(config->wheelsCount);
-    for (size_t i = 0; i < config->objects.size(); ++i)
-      RegisterCar(config->objects[i], catalogue["objects"][i]);
+    gm::content::CatalogueInfo info;
+    std::map<std::string, CarSettings> settings;
+    for (size_t i = 0; i < config->objects.size(); ++i) {
+      CarSettings car;
+      info.cars.push_back(SpecOf(config->objects[i], catalogue["objects"][i], car));
+      settings[config->objects[i].name] = car;
+    }
+    info.wheelCount = config->wheelsCount;
+    info.levelCount = static_cast<int>(config->expThresholds.size());
+    gm::content::ContentRegistry::Hooks hooks;
+    hooks.onCar = [settings](const gm::content::CarParts& parts) { DecorateCar(settings, parts); };
+    gm::content::ContentRegistry::RegisterAll(info, hooks);
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
+    gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
   });
 }
 

@@ -5,7 +5,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "game/core/CameraContainer.h"
 #include "game/core/Config.h"
 #include "game/core/Game.h"
 #include "game/core/Layers.h"
@@ -19,6 +21,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/SceneManager.h"
 
 namespace Gearmend::test {
 namespace {
@@ -43,6 +46,33 @@ class GameTest : public ::testing::Test {
   std::unique_ptr<gm::Engine> engine;
   std::filesystem::path dataDir;
 };
+
+// A fresh install: the main scene loads car 0 at stage 0 and phase 0 with no coins, the garage of level 0
+// comes in beside it, and a minute of frames stores nothing.
+TEST_F(GameTest, TheMainSceneStartsAFreshInstallWithCarZeroAndStoresNothing) {
+  ASSERT_TRUE(gm::SceneManager::IsRegistered(0));
+  gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+  engine->Run(60);
+  const gm::Json state = Game::ReportState();
+  std::vector<std::string> keys;
+  for (auto& [key, value] : state.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"car", "coins", "color_id", "exp", "game_count", "level",
+                                            "object_id", "phase", "stage", "tool_count", "wheel_id"}));
+  auto config = Config::LoadPacked();
+  EXPECT_EQ(state["car"], config->objects[0].name);
+  EXPECT_EQ(state["object_id"], 0);
+  EXPECT_EQ(state["stage"], 0);
+  EXPECT_EQ(state["phase"], 0);
+  EXPECT_EQ(state["coins"], 0);
+  EXPECT_EQ(state["level"], 0);
+  EXPECT_EQ(state["tool_count"], 2);
+  EXPECT_EQ(state["wheel_id"], -1);
+  ASSERT_NE(Manager::RepairableObject(), nullptr);
+  // The camera rig stands at the car's first viewpoint; the garage of level 0 is the active scene.
+  EXPECT_EQ(Manager::Camera()->transform->position(), Manager::Instance()->Viewpoint(0)->position());
+  EXPECT_EQ(gm::SceneManager::Get().GetActiveScene().buildIndex(), 2);
+  EXPECT_TRUE(gm::PreferenceStore::Instance().All().empty());
+}
 
 // Every catalogue car and every rim model instantiates with the structure the game relies on.
 TEST_F(GameTest, EveryCarAndWheelResourceHasItsStructure) {
