@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform/core/Object.h"
@@ -31,19 +32,37 @@ class RoutineHandle {
   std::shared_ptr<RoutineState> state_;
 };
 
-// Awaitables inside a Routine.
-struct NextFrame {};
+// Awaitables inside a Routine. GCC 12 destroys temporaries inside a co_await expression twice when they
+// own resources (an aggregate awaitable, or a lambda whose captures have destructors), so the awaitables
+// have constructors, and a condition that owns captures must be a named lambda: the constructor refuses
+// such a temporary at compile time.
+template <class F>
+concept SafeAwaitCondition =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+struct NextFrame {
+  NextFrame() {}
+};
 struct WaitSeconds {
+  explicit WaitSeconds(double s) : seconds(s) {}
   double seconds;  // scaled time
 };
 struct WaitRealSeconds {
+  explicit WaitRealSeconds(double s) : seconds(s) {}
   double seconds;  // unscaled real time
 };
-struct EndOfFrame {};
+struct EndOfFrame {
+  EndOfFrame() {}
+};
 struct WaitUntil {
+  template <class F>
+  requires SafeAwaitCondition<F>
+  explicit WaitUntil(F&& c) : condition(std::forward<F>(c)) {}
   std::function<bool()> condition;
 };
 struct WaitWhile {
+  template <class F>
+  requires SafeAwaitCondition<F>
+  explicit WaitWhile(F&& c) : condition(std::forward<F>(c)) {}
   std::function<bool()> condition;
 };
 
@@ -79,17 +98,18 @@ class Routine {
     Awaiter await_transform(WaitSeconds w);
     Awaiter await_transform(WaitRealSeconds w);
     Awaiter await_transform(EndOfFrame);
-    Awaiter await_transform(WaitUntil w);
-    Awaiter await_transform(WaitWhile w);
-    Awaiter await_transform(Routine child);
+    Awaiter await_transform(WaitUntil&& w);
+    Awaiter await_transform(WaitWhile&& w);
+    Awaiter await_transform(Routine&& child);
     // Anything that reports completion through IsCompleted() (Task<T>) is polled each frame.
     template <class A>
-    requires requires(A a) { a.IsCompleted(); }
-    auto await_transform(A awaitable) {
-      auto shared = std::make_shared<A>(std::move(awaitable));
+    requires requires(const std::decay_t<A>& a) { a.IsCompleted(); }
+    auto await_transform(A&& awaitable) {
+      using T = std::decay_t<A>;
+      auto shared = std::make_shared<T>(std::forward<A>(awaitable));
       WaitUntilReady([shared] { return shared->IsCompleted(); });
       struct R {
-        std::shared_ptr<A> a;
+        std::shared_ptr<T> a;
         bool await_ready() const noexcept { return false; }
         void await_suspend(Handle) const noexcept {}
         auto await_resume() const { return a->Result(); }

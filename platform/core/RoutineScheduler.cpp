@@ -56,16 +56,16 @@ Routine::promise_type::Awaiter Routine::promise_type::await_transform(EndOfFrame
   MarkWait(*this, WaitKind::EndOfFrame);
   return {};
 }
-Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitUntil w) {
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitUntil&& w) {
   WaitUntilReady(std::move(w.condition));
   return {};
 }
-Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitWhile w) {
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(WaitWhile&& w) {
   auto c = std::move(w.condition);
   WaitUntilReady([c] { return !c(); });
   return {};
 }
-Routine::promise_type::Awaiter Routine::promise_type::await_transform(Routine child) {
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(Routine&& child) {
   RoutineHandle h;
   if (Sched()) h = Sched()->Start(std::move(child), owner);
   auto s = h.State();

@@ -125,3 +125,44 @@ TEST(TaskTest, CoroutineTasksChainAndReportErrors) {
 
 }  // namespace
 }  // namespace gm
+
+namespace gm {
+namespace {
+
+// A waiting condition that owns resources must be released exactly once, however the routine ends.
+static_assert(!std::is_constructible_v<WaitUntil, decltype([p = std::make_shared<int>()] { return *p > 0; })>,
+              "a temporary condition owning captures is refused (compiler bug)");
+static_assert(std::is_constructible_v<WaitUntil, decltype([] { return true; })>);
+TEST(RoutineTest, ConditionsOwningResourcesAreReleasedOnce) {
+  Engine engine;
+  struct Host : Component {};
+  auto* h = SceneObject::Create("h")->AddComponent<Host>();
+  auto flag = std::make_shared<bool>(false);
+  auto owned = std::make_shared<int>(3);
+  std::weak_ptr<int> watch = owned;
+  auto body = [](std::shared_ptr<bool> f, std::shared_ptr<int> o) -> Routine {
+    auto ready = [f, o] { return *f && *o == 3; };
+    co_await WaitUntil{ready};
+    auto waiting = [f, o] { return !*f; };
+    co_await WaitWhile{waiting};
+  };
+  h->StartRoutine(body(flag, std::move(owned)));
+  engine.Run(2);
+  EXPECT_FALSE(watch.expired());
+  *flag = true;
+  engine.Run(3);
+  EXPECT_EQ(engine.Routines().Count(), 0u);
+  EXPECT_TRUE(watch.expired());
+  // And when the routine is stopped while waiting.
+  auto again = std::make_shared<int>(3);
+  watch = again;
+  *flag = false;
+  auto handle = h->StartRoutine(body(flag, std::move(again)));
+  engine.Run(2);
+  h->StopRoutine(handle);
+  engine.Run(1);
+  EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace gm
