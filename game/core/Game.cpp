@@ -14,6 +14,7 @@
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
+#include "game/core/TouchSurface.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
 #include "platform/scene/Resources.h"
@@ -63,13 +64,15 @@ void DecorateCar(const std::map<std::string, CarSettings>& settings, const gm::c
     car->renderers.push_back(r);
 }
 
-// Scene 0: the camera rig and lighting of the content, and the game's components around them.
+// Scene 0: the camera rig and lighting of the content, the game's components around them and the
+// interface's touch surface.
 void BuildMainScene(gm::Scene&) {
   gm::content::MainSceneBuilder::ApplyLighting();
   gm::content::CameraRigParts rig = gm::content::MainSceneBuilder::BuildCameraRig();
   std::shared_ptr<Config> config = gm::Resources::Load<Config>(Config::name);
   if (!config) config = std::make_shared<Config>();
   MainScene::Assemble(*rig.camera, std::move(config), MainScene::Settings::LoadPacked());
+  TouchSurface::Build();
 }
 
 }  // namespace
