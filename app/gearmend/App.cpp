@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/gearmend/AutoplayBot.h"
+#include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
@@ -84,6 +86,7 @@ int App::Run() {
   gm::Console::SetEchoInfo(!headless);
 
   GameHooks::Register();
+  CarLog::Start();
   GameHooks::StartMainScene();
 
   auto& input = gm::Input::Get();
@@ -105,10 +108,21 @@ int App::Run() {
       return 2;
     }
   }
+  if (options_.autoplay) {
+    AutoplayBot bot(*options_.autoplay, options_.seed);
+    AutoplayBot::Status status = AutoplayBot::Status::Running;
+    while (!engine.quitRequested() && (status = bot.Tick()) == AutoplayBot::Status::Running) step();
+    std::printf("%s", bot.summary().c_str());
+    if (status == AutoplayBot::Status::Failed) {
+      std::fprintf(stderr, "gearmend: %s\n", bot.message().c_str());
+      WriteOutputs();
+      return 1;
+    }
+    if (!bot.message().empty()) std::printf("%s\n", bot.message().c_str());
+  }
   // The window runs until it is closed unless --frames limits it.
-  int64_t frames = options_.frames.value_or(!headless                 ? INT64_MAX
-                                            : script_.steps().empty() ? kDefaultHeadlessFrames
-                                                                      : 0);
+  bool scripted = !script_.steps().empty() || options_.autoplay;
+  int64_t frames = options_.frames.value_or(!headless ? INT64_MAX : scripted ? 0 : kDefaultHeadlessFrames);
   for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) step();
   engine.Quit();
   return WriteOutputs();
@@ -140,7 +154,10 @@ gm::Json App::BuildReport() {
   for (const auto& e : gm::PreferenceStore::Instance().All())
     std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
   report["prefs"] = prefs;
-  if (GameHooks::Available()) report["state"] = GameHooks::State();
+  if (GameHooks::Available()) {
+    report["state"] = GameHooks::State();
+    report["cars"] = CarLog::Report();
+  }
   return report;
 }
 
@@ -167,6 +184,16 @@ std::optional<std::string> App::Evaluate(const gm::Json& c, bool& met) {
     const std::string field = c["state"].get<std::string>();
     if (!state.contains(field)) return "the game state has no field '" + field + "'";
     const gm::Json& v = state[field];
+    if (c.contains("equals"))
+      met = v == c["equals"];
+    else if (c.contains("atLeast"))
+      met = v.is_number() && c["atLeast"].is_number() && v.get<double>() >= c["atLeast"].get<double>();
+    else
+      met = !v.is_null() && v != false;
+  } else if (c.contains("car")) {
+    if (!c["car"].is_string()) return std::string("\"car\" takes a field name of the report's last car");
+    const std::string field = c["car"].get<std::string>();
+    gm::Json v = CarLog::LastCarField(field);
     if (c.contains("equals"))
       met = v == c["equals"];
     else if (c.contains("atLeast"))

@@ -1,0 +1,419 @@
+#include "app/gearmend/AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+
+#ifdef GM_WITH_GAME
+#include "game/core/ColorContainer.h"
+#include "game/core/Control.h"
+#include "game/core/Manager.h"
+#include "game/core/ObjectData.h"
+#include "game/core/RepairableObject.h"
+#include "game/core/TouchSurface.h"
+#endif
+
+namespace gearmend_app {
+
+namespace {
+
+std::string Format(const char* fmt, double a = 0, double b = 0, double c = 0, double d = 0) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
+  return buf;
+}
+
+}  // namespace
+
+#ifdef GM_WITH_GAME
+
+namespace {
+
+using Gearmend::Manager;
+
+// How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
+constexpr float kRowSpacing = 0.2f;  // metres
+constexpr float kToolSpeed = 3.0f;   // metres per second
+// A spot still looks unfinished while its colour is this far from what the tool leaves.
+constexpr float kUnfinished = 0.1f;
+// The camera counts as arrived this close to its viewpoint (a person starts before it quite stops).
+constexpr float kArrived = 0.1f;
+// The longest the bot waits for the camera to come to rest for its last look.
+constexpr double kLookTimeout = 5;
+// What polishing leaves on the body: a neutral white at half alpha.
+constexpr gm::Color kPolished{1, 1, 1, 0.5f};
+
+// A point of the sweep: where the tool should be (screen pixels) and how many pixels a metre of the body
+// spans there.
+struct Target {
+  gm::Vector2 tool;
+  float pixelsPerMetre;
+};
+
+// Which part of the car a stage's viewpoint shows: its corner in the car's frame, or the roof from above.
+bool InStage(int stage, const gm::Vector3& w, float roofY) {
+  switch (stage) {
+    case 0:
+      return w.x <= 0 && w.z >= 0;
+    case 1:
+      return w.x <= 0 && w.z < 0;
+    case 2:
+      return w.y > roofY;
+    case 3:
+      return w.x > 0 && w.z < 0;
+    default:
+      return w.x > 0 && w.z >= 0;
+  }
+}
+
+float ColorDistance(const gm::Color& a, const gm::Color& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+}
+
+}  // namespace
+
+struct AutoplayBot::Impl {
+  enum class Step { Start, Settle, Sweep, Look };
+
+  int cars;
+  std::mt19937_64 rng;
+  Status status = Status::Running;
+  Step step = Step::Start;
+  std::string message, summary;
+  double startedAt = 0;
+
+  // The finger.
+  bool holding = false;
+  gm::Vector2 finger{0, 0};
+  gm::Vector2 tool{0, 0};
+
+  // The stage being worked and the sweep planned for it.
+  int phase = -1, stage = -1;
+  double stageSince = 0;
+  std::vector<Target> path;
+  size_t next = 0;
+  int passes = 0;
+
+  std::optional<int> completed;
+  uint64_t subscription = 0;
+  // After the last phase: a last look at the car once the camera has come to rest, then the end.
+  double lookSince = 0;
+  std::string result;
+
+  Impl(int n, uint64_t seed) : cars(n), rng(seed) {
+    subscription = Manager::OnPhaseComplete.Subscribe([this](int p) { completed = p; });
+    startedAt = gm::Time::Current().time;
+  }
+  ~Impl() { Manager::OnPhaseComplete.Unsubscribe(subscription); }
+
+  static double Now() { return gm::Time::Current().time; }
+  static int64_t Frame() { return gm::Time::frameCount(); }
+
+  Status Fail(const std::string& why) {
+    Release();
+    message = "autoplay: " + why;
+    status = Status::Failed;
+    return status;
+  }
+  Status Finish(const std::string& what) {
+    Release();
+    message = "autoplay: " + what;
+    status = Status::Finished;
+    return status;
+  }
+
+  void Release() {
+    if (!holding) return;
+    gm::Input::Get().PointerUp(finger);
+    holding = false;
+  }
+
+  // The finger that puts the tool at a screen point: the tool leads the finger by 1.25 times its distance
+  // from the screen centre and an eighth of the screen height upwards.
+  static gm::Vector2 FingerFor(const gm::Vector2& toolPoint) {
+    gm::Engine* e = gm::Engine::Current();
+    float w = static_cast<float>(e->screenWidth()), h = static_cast<float>(e->screenHeight());
+    gm::Vector3 c = Gearmend::Control::ScreenCenter();
+    gm::Vector2 p(c.x + (toolPoint.x - c.x) / 1.25f, c.y + (toolPoint.y - c.y - h * 0.125f) / 1.25f);
+    return {std::clamp(p.x, 0.5f, w - 0.5f), std::clamp(p.y, 0.5f, h - 0.5f)};
+  }
+
+  void Hold(const gm::Vector2& toolPoint) {
+    tool = toolPoint;
+    finger = FingerFor(toolPoint);
+    if (holding) {
+      gm::Input::Get().PointerMove(finger);
+    } else {
+      gm::Input::Get().PointerDown(finger);
+      holding = true;
+    }
+  }
+
+  // Looks at the car from the main camera and lays a sweep over the visible body of the stage: front-
+  // facing triangles of the paintable surface, binned into cells a row spacing wide, visited row by row in
+  // alternating directions. With onlyUnfinished, only cells where the surface still looks unworked.
+  std::vector<Target> Plan(Gearmend::RepairableObject& car, gm::Camera& cam, bool onlyUnfinished) {
+    std::vector<Target> out;
+    gm::Engine* e = gm::Engine::Current();
+    float w = static_cast<float>(e->screenWidth()), h = static_cast<float>(e->screenHeight());
+    gm::Vector3 eye = cam.transform().position();
+
+    gm::Color goal = kPolished;
+    if (phase == 1)
+      if (Gearmend::ColorContainer* c = Manager::Color()) goal = c->value;
+
+    struct Part {
+      const gm::Mesh* mesh;
+      const std::vector<uint32_t>* triangles;
+      gm::Matrix4 toWorld;
+    };
+    std::vector<Part> parts;
+    gm::Bounds bounds;
+    bool haveBounds = false;
+    for (auto& ref : car.renderers) {
+      gm::MeshRenderer* r = ref.Get();
+      if (!r || !r->sceneObject().activeInHierarchy()) continue;
+      gm::MeshFilter* f = r->GetComponent<gm::MeshFilter>();
+      if (!f || !f->mesh()) continue;
+      const auto& mats = r->materials();
+      for (size_t j = 0; j < mats.size(); ++j) {
+        if (mats[j] != car.paintMaterial || static_cast<int>(j) >= f->mesh()->subMeshCount()) continue;
+        parts.push_back({f->mesh().get(), &f->mesh()->GetTriangles(static_cast<int>(j)),
+                         r->transform().localToWorldMatrix()});
+        if (haveBounds)
+          bounds.Encapsulate(r->worldBounds());
+        else
+          bounds = r->worldBounds();
+        haveBounds = true;
+        break;
+      }
+    }
+    if (parts.empty()) return out;
+
+    // Pixels per metre at the body's centre; elsewhere it scales with the inverse distance.
+    gm::Vector3 centre = bounds.center();
+    gm::Vector3 c0 = cam.WorldToScreenPoint(centre),
+                c1 = cam.WorldToScreenPoint(centre + cam.transform().right());
+    float ppm = glm::length(gm::Vector2(c1.x - c0.x, c1.y - c0.y));
+    if (!(ppm > 1) || c0.z <= 0) return out;
+    float cell = std::max(4.0f, kRowSpacing * ppm);
+
+    // Which way the triangles wind: most of a closed body faces away from its centre.
+    double facing = 0;
+    for (const Part& p : parts)
+      for (size_t t = 0; t + 2 < p.triangles->size(); t += 3) {
+        const auto& v = p.mesh->vertices();
+        gm::Vector3 a = p.toWorld * gm::Vector4(v[(*p.triangles)[t]], 1);
+        gm::Vector3 b = p.toWorld * gm::Vector4(v[(*p.triangles)[t + 1]], 1);
+        gm::Vector3 c = p.toWorld * gm::Vector4(v[(*p.triangles)[t + 2]], 1);
+        facing += glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre);
+      }
+    float winding = facing < 0 ? -1.0f : 1.0f;
+
+    struct Cell {
+      gm::Vector2 sum{0, 0};
+      float depth = 0;
+      int count = 0;
+      int unfinished = 0;
+    };
+    std::map<std::pair<int, int>, Cell> cells;
+    for (const Part& p : parts) {
+      const auto& v = p.mesh->vertices();
+      const auto& colors = p.mesh->colors();
+      bool haveColors = colors.size() == v.size();
+      for (size_t t = 0; t + 2 < p.triangles->size(); t += 3) {
+        uint32_t i0 = (*p.triangles)[t], i1 = (*p.triangles)[t + 1], i2 = (*p.triangles)[t + 2];
+        gm::Vector3 a = p.toWorld * gm::Vector4(v[i0], 1);
+        gm::Vector3 b = p.toWorld * gm::Vector4(v[i1], 1);
+        gm::Vector3 c = p.toWorld * gm::Vector4(v[i2], 1);
+        gm::Vector3 g = (a + b + c) / 3.0f;
+        if (!InStage(stage, g, car.roofY)) continue;
+        if (glm::dot(glm::cross(b - a, c - a) * winding, eye - g) <= 0) continue;
+        gm::Vector3 s = cam.WorldToScreenPoint(g);
+        if (s.z <= cam.nearClipPlane() || s.x < 0 || s.y < 0 || s.x >= w || s.y >= h) continue;
+        bool rough = !haveColors || ColorDistance(colors[i0], goal) > kUnfinished ||
+                     ColorDistance(colors[i1], goal) > kUnfinished ||
+                     ColorDistance(colors[i2], goal) > kUnfinished;
+        Cell& k = cells[{static_cast<int>(std::floor(s.x / cell)), static_cast<int>(std::floor(s.y / cell))}];
+        k.sum += gm::Vector2(s.x, s.y);
+        k.depth += s.z;
+        ++k.count;
+        if (rough) ++k.unfinished;
+      }
+    }
+
+    // Rows from the top of the screen down, each the other way round from the one before.
+    std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>> rows;
+    std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+    for (const auto& [key, k] : cells) {
+      if (onlyUnfinished && k.unfinished == 0) continue;
+      gm::Vector2 mean = k.sum / static_cast<float>(k.count);
+      mean += gm::Vector2(jitter(rng), jitter(rng)) * cell;
+      float local = ppm * c0.z / std::max(1e-3f, k.depth / static_cast<float>(k.count));
+      rows[key.second].push_back({key.first, Target{mean, local}});
+    }
+    bool leftToRight = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
+    for (auto& [y, row] : rows) {
+      std::sort(row.begin(), row.end(), [&](const auto& l, const auto& r) {
+        return leftToRight ? l.first < r.first : l.first > r.first;
+      });
+      for (auto& [x, target] : row) out.push_back(target);
+      leftToRight = !leftToRight;
+    }
+    return out;
+  }
+
+  Status Tick() {
+    if (status != Status::Running) return status;
+    if (cars <= 0) return Finish("no cars to play");
+    double now = Now();
+    Manager* manager = Manager::Instance();
+    Gearmend::RepairableObject* car = Manager::RepairableObject();
+    gm::Camera* cam = gm::Camera::main();
+    gm::SceneObject* surface = gm::SceneObject::Find(Gearmend::TouchSurface::ObjectName);
+    if (!manager || !car || !cam || !surface || !surface->activeInHierarchy()) {
+      Release();
+      if (now - startedAt > kStartTimeout)
+        return Fail(
+            Format("no car to work after %.0f s: the main scene, its car or its touch surface is missing",
+                   kStartTimeout));
+      return status;
+    }
+
+    if (completed) {
+      int done = *completed;
+      completed.reset();
+      Release();
+      summary += Format("phase %.0f done at frame %.0f (%.2f s)\n", done, static_cast<double>(Frame()), now);
+      if (done >= 1) {
+        Gearmend::ObjectData* data = Manager::ObjectData();
+        summary += Format("precision %.4f after %.0f frames (%.2f s)\n", car->Precision(),
+                          static_cast<double>(Frame()), now);
+        std::string name = data ? data->name : std::string("?");
+        result =
+            "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted";
+        step = Step::Look;
+        lookSince = now;
+        return status;
+      }
+      // The phase's done button.
+      Manager::SetPhase(Manager::Phase() + 1);
+      return status;
+    }
+
+    if (step == Step::Look) {
+      gm::Transform* view = manager->Viewpoint(Manager::Stage());
+      bool arrived = !Manager::CameraAnimating ||
+                     (view && glm::length(cam->transform().position() - view->position()) < kArrived * 0.1f);
+      if (!arrived && now - lookSince < kLookTimeout) return status;
+      if (cars > 1)
+        return Fail(result + "; playing " + std::to_string(cars) +
+                    " cars needs the sale screens, which this version cannot use yet");
+      return Finish(result);
+    }
+
+    int p = Manager::Phase(), s = Manager::Stage();
+    if (p > 1)
+      return Finish("the car left painting (phase " + std::to_string(p) + ") before the bot finished it");
+    if (p != phase || s != stage) {
+      Release();
+      if (phase >= 0)
+        summary += Format("phase %.0f stage %.0f left at frame %.0f (%.2f s)\n", phase, stage,
+                          static_cast<double>(Frame()), now);
+      phase = p;
+      stage = s;
+      stageSince = now;
+      passes = 0;
+      path.clear();
+      step = Step::Settle;
+      return status;
+    }
+    if (now - stageSince > kStageTimeout)
+      return Fail(Format("no progress in phase %.0f stage %.0f for %.0f s (stage precision %.3f); giving up",
+                         p, s, kStageTimeout, car->StagePrecision));
+
+    if (step == Step::Settle || step == Step::Start) {
+      Release();
+      gm::Transform* view = manager->Viewpoint(s);
+      bool arrived = !Manager::CameraAnimating ||
+                     (view && glm::length(cam->transform().position() - view->position()) < kArrived);
+      if (!arrived) return status;
+      step = Step::Sweep;
+      path.clear();
+      next = 0;
+    }
+
+    if (next >= path.size()) {
+      // First the whole visible stage, then the spots that still look unfinished; when none look it (the
+      // stage waits for its time or for spots the eye cannot tell), the whole stage again.
+      path = Plan(*car, *cam, passes > 0);
+      if (path.empty()) path = Plan(*car, *cam, false);
+      ++passes;
+      next = 0;
+      if (path.empty()) {
+        // Nothing of this stage in sight: hold the tool on the car's middle so the car can move on.
+        gm::Vector3 c = cam->WorldToScreenPoint(car->transform().position());
+        Hold({c.x, c.y});
+        return status;
+      }
+      Hold(path[0].tool);
+      next = 1;
+      return status;
+    }
+
+    const Target& target = path[next];
+    float dt = gm::Time::deltaTime() > 0 ? gm::Time::deltaTime() : 1.0f / 60;
+    float stepPx = kToolSpeed * dt * target.pixelsPerMetre;
+    gm::Vector2 d = target.tool - tool;
+    float dist = glm::length(d);
+    float jump = 3 * kRowSpacing * target.pixelsPerMetre;
+    if (dist <= stepPx || dist > jump) {
+      Hold(target.tool);
+      ++next;
+    } else {
+      Hold(tool + d * (stepPx / dist));
+    }
+    return status;
+  }
+};
+
+#else
+
+struct AutoplayBot::Impl {
+  Status status = Status::Failed;
+  std::string message = "autoplay: this build has no game to play", summary;
+  Impl(int, uint64_t) {}
+  Status Tick() { return status; }
+};
+
+#endif
+
+AutoplayBot::AutoplayBot(int cars, uint64_t seed) : impl_(std::make_unique<Impl>(cars, seed)) {}
+AutoplayBot::~AutoplayBot() = default;
+
+AutoplayBot::Status AutoplayBot::Tick() {
+  return impl_->Tick();
+}
+
+const std::string& AutoplayBot::message() const {
+  return impl_->message;
+}
+
+const std::string& AutoplayBot::summary() const {
+  return impl_->summary;
+}
+
+}  // namespace gearmend_app

@@ -1,0 +1,185 @@
+#include "app/gearmend/CarLog.h"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/core/Ref.h"
+
+#ifdef GM_WITH_GAME
+#include "game/core/Manager.h"
+#include "game/core/ObjectData.h"
+#include "game/core/RepairableObject.h"
+#endif
+
+namespace gearmend_app {
+
+#ifdef GM_WITH_GAME
+
+namespace {
+
+using Gearmend::Manager;
+using Gearmend::RepairableObject;
+
+struct Entry {
+  gm::Ref<RepairableObject> car;
+  int objectId = -1;
+  std::string name;
+  // Phases 0 and 1: the phase's precision and each stage's, as last measured.
+  std::array<std::optional<float>, 2> phases{};
+  std::array<std::array<std::optional<float>, 5>, 2> stages{};
+  std::set<int> completed;
+  // Kept from the last moment the car was in the garage.
+  float precision = 0;
+  int phase = 0, stage = 0;
+  bool sold = false;
+};
+
+struct Log {
+  std::vector<Entry> entries;
+  // The phase and stage the current car was last seen in (what a change leaves); -1 while not known.
+  int phase = -1, stage = -1;
+};
+
+Log& L() {
+  static Log log;
+  return log;
+}
+
+// The entry of the car in the garage, made when a new car is seen.
+Entry* Current() {
+  RepairableObject* car = Manager::RepairableObject();
+  if (!car) return nullptr;
+  Log& log = L();
+  if (log.entries.empty() || log.entries.back().car.Get() != car) {
+    Entry e;
+    e.car = car;
+    e.objectId = Manager::ObjectId().Value();
+    if (Gearmend::ObjectData* data = Manager::ObjectData()) e.name = data->name;
+    log.entries.push_back(std::move(e));
+    log.phase = -1;
+    log.stage = -1;
+  }
+  return &log.entries.back();
+}
+
+// Measures the stage and phase the car was last seen in.
+void MeasureLast(Entry& e) {
+  Log& log = L();
+  RepairableObject* car = e.car.Get();
+  if (!car || log.phase < 0 || log.phase > 1 || log.stage < 0 || log.stage > 4) return;
+  e.stages[static_cast<size_t>(log.phase)][static_cast<size_t>(log.stage)] = car->StagePrecision;
+  e.phases[static_cast<size_t>(log.phase)] = car->PhasePrecision;
+}
+
+void Keep(Entry& e) {
+  if (RepairableObject* car = e.car.Get()) {
+    e.precision = car->Precision();
+    e.phase = Manager::Phase();
+    e.stage = Manager::Stage();
+  }
+}
+
+gm::Json Optional(const std::optional<float>& v) {
+  return v ? gm::Json(*v) : gm::Json(nullptr);
+}
+
+gm::Json ToJson(Entry& e) {
+  RepairableObject* car = e.car.Get();
+  bool inGarage = car && car == Manager::RepairableObject();
+  if (inGarage) {
+    MeasureLast(e);
+    Keep(e);
+  }
+  gm::Json j = gm::Json::object();
+  j["object_id"] = e.objectId;
+  j["name"] = e.name;
+  j["in_garage"] = inGarage;
+  j["sold"] = e.sold;
+  j["phase"] = e.phase;
+  j["stage"] = e.stage;
+  j["phases_completed"] = gm::Json(std::vector<int>(e.completed.begin(), e.completed.end()));
+  gm::Json phases = gm::Json::array();
+  for (size_t p = 0; p < 2; ++p) {
+    gm::Json ph = gm::Json::object();
+    ph["phase"] = p;
+    ph["completed"] = e.completed.count(static_cast<int>(p)) > 0;
+    ph["precision"] = Optional(e.phases[p]);
+    gm::Json st = gm::Json::array();
+    for (const auto& v : e.stages[p]) st.push_back(Optional(v));
+    ph["stages"] = st;
+    phases.push_back(ph);
+  }
+  j["phases"] = phases;
+  j["phase_precision"] = inGarage ? gm::Json(car->PhasePrecision) : gm::Json(nullptr);
+  j["stage_precision"] = inGarage ? gm::Json(car->StagePrecision) : gm::Json(nullptr);
+  j["precision"] = e.precision;
+  return j;
+}
+
+}  // namespace
+
+void CarLog::Start() {
+  L() = Log{};
+  // A stage being left: its precision still stands for that stage until the car recounts for the next.
+  Manager::OnStageChange.Subscribe([](int) {
+    if (Entry* e = Current()) {
+      MeasureLast(*e);
+      Keep(*e);
+    }
+    L().stage = Manager::Stage();
+  });
+  Manager::OnPhaseEnded.Subscribe([](int) {
+    if (Entry* e = Current()) {
+      MeasureLast(*e);
+      Keep(*e);
+    }
+  });
+  // A new car is loaded at stage 0 and then phase 0, so its phase is known only from here on.
+  Manager::OnPhaseChange.Subscribe([](int phase) {
+    Current();
+    L().phase = phase;
+  });
+  Manager::OnPhaseComplete.Subscribe([](int phase) {
+    if (Entry* e = Current()) {
+      e->completed.insert(phase);
+      if (phase >= 0 && phase <= 1) e->phases[static_cast<size_t>(phase)] = e->car->PhasePrecision;
+      Keep(*e);
+    }
+  });
+  Manager::OnObjectSold.Subscribe([] {
+    if (Entry* e = Current()) {
+      MeasureLast(*e);
+      Keep(*e);
+      e->sold = true;
+    }
+  });
+}
+
+gm::Json CarLog::Report() {
+  Current();
+  gm::Json cars = gm::Json::array();
+  for (Entry& e : L().entries) cars.push_back(ToJson(e));
+  return cars;
+}
+
+gm::Json CarLog::LastCarField(const std::string& field) {
+  gm::Json cars = Report();
+  if (cars.empty() || !cars.back().contains(field)) return nullptr;
+  return cars.back()[field];
+}
+
+#else
+
+void CarLog::Start() {}
+gm::Json CarLog::Report() {
+  return gm::Json::array();
+}
+gm::Json CarLog::LastCarField(const std::string&) {
+  return nullptr;
+}
+
+#endif
+
+}  // namespace gearmend_app
