@@ -102,10 +102,13 @@ TEST_F(GameTest, EveryCarAndWheelResourceHasItsStructure) {
         }
     }
     EXPECT_TRUE(paintable);
-    // Wheel markers are the last four children, one at each arch, in wheel-number order.
+    // Wheel markers, one at each arch, in wheel-number order (the car puts its wheels and brakes after
+    // them when it is created, so they are found by name).
     ASSERT_GE(root->ChildCount(), 5);
     for (int w = 0; w < 4; ++w) {
-      gm::Vector3 p = root->Child(root->ChildCount() - 4 + w)->transform().position();
+      gm::Transform* marker = root->transform().Find("wheel_" + std::to_string(w));
+      ASSERT_NE(marker, nullptr) << w;
+      gm::Vector3 p = marker->position();
       EXPECT_EQ(p.x < 0, w < 2) << w;
       EXPECT_EQ(p.z > 0, w == 0 || w == 3) << w;
       EXPECT_EQ(car->wheelPositions[w], p) << w;

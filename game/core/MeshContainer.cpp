@@ -1,0 +1,276 @@
+#include "game/core/MeshContainer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/math/Vectors.h"
+#include "platform/render/MeshFilter.h"
+
+namespace Gearmend {
+
+namespace {
+
+bool Finite(const gm::Vector3& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+constexpr size_t kMaxCells = size_t(1) << 22;
+
+}  // namespace
+
+MeshContainer::MeshContainer(const gm::MeshFilter& filter, int subMesh, float roofY, bool useSubMesh) {
+  mesh = filter.mesh();
+  if (mesh) {
+    vertices = mesh->vertices();
+    normals = mesh->normals();
+    if (subMesh >= 0 && subMesh < mesh->subMeshCount()) triangles = mesh->GetTriangles(subMesh);
+  }
+  // A mesh without normals gets zero ones, so every per-vertex array has one entry per vertex.
+  normals.resize(vertices.size(), gm::Vector3(0, 0, 0));
+  defaultVertices = vertices;
+  defaultNormals = normals;
+  colors.assign(vertices.size(), gm::Color(0, 0, 0, 0));
+  gm::Matrix4 toWorld = filter.transform().localToWorldMatrix();
+  worldVertices.resize(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i)
+    worldVertices[i] = gm::Vector3(toWorld * gm::Vector4(vertices[i], 1.0f));
+
+  const size_t n = vertices.size();
+  _membership.assign(n, 0);
+  _corner.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    _corner[i] = static_cast<uint8_t>(CornerStage(worldVertices[i]));
+    if (worldVertices[i].y > roofY) _membership[i] |= kRoof;
+  }
+  std::vector<uint8_t> seen(n, 0);
+  for (uint32_t t : triangles) {
+    // Indices past the vertex list would address nothing; the mesh itself would refuse to draw them.
+    if (t >= n || seen[t]) continue;
+    seen[t] = 1;
+    _subMeshVertices.push_back(static_cast<int>(t));
+  }
+  std::vector<uint8_t> listed(n, 0);
+  if (useSubMesh) {
+    for (int v : _subMeshVertices) AddToState(0, v, listed, roofY);
+  } else {
+    for (size_t v = 0; v < n; ++v) AddToState(0, static_cast<int>(v), listed, roofY);
+  }
+  std::fill(listed.begin(), listed.end(), 0);
+  for (int v : _subMeshVertices) AddToState(1, v, listed, roofY);
+  BuildGrid();
+}
+
+int MeshContainer::CornerStage(const gm::Vector3& w) {
+  if (w.x <= 0) return w.z >= 0 ? 0 : 1;
+  return w.z < 0 ? 3 : 4;
+}
+
+void MeshContainer::AddToState(int state, int v, std::vector<uint8_t>& listed, float roofY) {
+  size_t i = static_cast<size_t>(v);
+  if (listed[i]) return;
+  listed[i] = 1;
+  auto& lists = states[static_cast<size_t>(state)].indexes;
+  lists[_corner[i]].push_back(v);
+  if (worldVertices[i].y > roofY) lists[2].push_back(v);
+  _membership[i] |= state == 0 ? kInPolishing : kInPainting;
+  ++_phaseEntries[static_cast<size_t>(state)];
+}
+
+// ---- selection ----
+
+void MeshContainer::BuildGrid() {
+  Grid& g = _grid;
+  gm::Vector3 lo(0), hi(0);
+  bool any = false;
+  for (const gm::Vector3& p : worldVertices) {
+    if (!Finite(p)) continue;
+    if (!any) {
+      lo = hi = p;
+      any = true;
+    }
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  if (!any) return;
+  gm::Vector3 extent = hi - lo;
+  float cell = std::max(0.1f, std::max({extent.x, extent.y, extent.z}) / 512.0f);
+  auto dims = [&](float c) {
+    g.nx = static_cast<int>(extent.x / c) + 1;
+    g.ny = static_cast<int>(extent.y / c) + 1;
+    g.nz = static_cast<int>(extent.z / c) + 1;
+    return size_t(g.nx) * size_t(g.ny) * size_t(g.nz);
+  };
+  while (dims(cell) > kMaxCells) cell *= 2;
+  g.origin = lo;
+  g.cell = cell;
+
+  auto cellOf = [&](const gm::Vector3& p) {
+    gm::Vector3 q = (p - g.origin) / g.cell;
+    int x = std::clamp(static_cast<int>(q.x), 0, g.nx - 1);
+    int y = std::clamp(static_cast<int>(q.y), 0, g.ny - 1);
+    int z = std::clamp(static_cast<int>(q.z), 0, g.nz - 1);
+    return (size_t(z) * size_t(g.ny) + size_t(y)) * size_t(g.nx) + size_t(x);
+  };
+  const size_t cells = size_t(g.nx) * size_t(g.ny) * size_t(g.nz);
+  g.start.assign(cells + 1, 0);
+  std::vector<uint32_t> cellOfVertex(worldVertices.size(), UINT32_MAX);
+  for (size_t i = 0; i < worldVertices.size(); ++i) {
+    // A vertex without a finite position is never within any radius, so it has no cell.
+    if (!Finite(worldVertices[i])) continue;
+    cellOfVertex[i] = static_cast<uint32_t>(cellOf(worldVertices[i]));
+    ++g.start[cellOfVertex[i] + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+  std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
+  g.items.resize(g.start[cells]);
+  g.points.resize(g.start[cells]);
+  for (size_t i = 0; i < worldVertices.size(); ++i) {
+    if (cellOfVertex[i] == UINT32_MAX) continue;
+    uint32_t slot = fill[cellOfVertex[i]]++;
+    g.items[slot] = static_cast<int>(i);
+    g.points[slot] = worldVertices[i];
+  }
+}
+
+void MeshContainer::Select(const gm::Vector3& center, float radius, std::vector<int>& out) const {
+  const Grid& g = _grid;
+  if (g.items.empty() || !Finite(center) || !std::isfinite(radius)) return;
+  // The cell range is widened a little so that rounding at a cell border never drops a vertex; the exact
+  // test below decides.
+  float r = std::fabs(radius);
+  float margin = 1e-3f + 1e-5f * (std::fabs(center.x) + std::fabs(center.y) + std::fabs(center.z) + r);
+  gm::Vector3 lo = (center - gm::Vector3(r + margin) - g.origin) / g.cell;
+  gm::Vector3 hi = (center + gm::Vector3(r + margin) - g.origin) / g.cell;
+  if (hi.x < 0 || hi.y < 0 || hi.z < 0 || lo.x >= g.nx || lo.y >= g.ny || lo.z >= g.nz) return;
+  auto cellIndex = [](float v, int n) {
+    return static_cast<int>(std::clamp(std::floor(v), 0.0f, static_cast<float>(n - 1)));
+  };
+  int x0 = cellIndex(lo.x, g.nx), x1 = cellIndex(hi.x, g.nx);
+  int y0 = cellIndex(lo.y, g.ny), y1 = cellIndex(hi.y, g.ny);
+  int z0 = cellIndex(lo.z, g.nz), z1 = cellIndex(hi.z, g.nz);
+  for (int z = z0; z <= z1; ++z)
+    for (int y = y0; y <= y1; ++y) {
+      size_t row = (size_t(z) * size_t(g.ny) + size_t(y)) * size_t(g.nx);
+      // Cells of one row are contiguous in the item list.
+      uint32_t begin = g.start[row + size_t(x0)], end = g.start[row + size_t(x1) + 1];
+      for (uint32_t k = begin; k < end; ++k)
+        if (Within(g.points[k], center, radius)) out.push_back(g.items[k]);
+    }
+}
+
+void MeshContainer::SelectByScan(const gm::Vector3& center, float radius, std::vector<int>& out) const {
+  for (size_t i = 0; i < worldVertices.size(); ++i)
+    if (Within(worldVertices[i], center, radius)) out.push_back(static_cast<int>(i));
+}
+
+// ---- measures ----
+
+float MeshContainer::Offset(int v) const {
+  size_t i = static_cast<size_t>(v);
+  return gm::Vectors::Distance(vertices[i], defaultVertices[i]);
+}
+
+uint8_t MeshContainer::Measures(int v) const {
+  const float a = colors[static_cast<size_t>(v)].a;
+  uint8_t m = 0;
+  if (Offset(v) < _polishLimit) m |= kPolishedOffset;
+  if (a > PaintedAlpha) m |= kPaintedColor;
+  if (a > PolishedAlpha) m |= kPolishedColor;
+  return m;
+}
+
+void MeshContainer::Recount(float polishLimit) {
+  _polishLimit = polishLimit;
+  const size_t n = vertices.size();
+  _measures.assign(n, 0);
+  _polished = 0;
+  _phaseGood = {};
+  _stageGood = {};
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t m = Measures(static_cast<int>(i));
+    _measures[i] = m;
+    uint8_t in = _membership[i];
+    int corner = _corner[i];
+    bool roof = (in & kRoof) != 0;
+    if (m & kPolishedOffset) ++_polished;
+    if (in & kInPolishing) {
+      if (m & kPolishedOffset) ++_phaseGood[0];
+      if (m & kPolishedColor) {
+        ++_stageGood[0][static_cast<size_t>(corner)];
+        if (roof) ++_stageGood[0][2];
+      }
+    }
+    if ((in & kInPainting) && (m & kPaintedColor)) {
+      ++_phaseGood[1];
+      ++_stageGood[1][static_cast<size_t>(corner)];
+      if (roof) ++_stageGood[1][2];
+    }
+  }
+}
+
+void MeshContainer::Refresh(int v) {
+  size_t i = static_cast<size_t>(v);
+  uint8_t m = Measures(v);
+  uint8_t old = _measures[i];
+  if (m == old) return;
+  _measures[i] = m;
+  uint8_t in = _membership[i];
+  size_t corner = _corner[i];
+  bool roof = (in & kRoof) != 0;
+  auto delta = [&](uint8_t bit) { return ((m & bit) ? 1 : 0) - ((old & bit) ? 1 : 0); };
+  if (int d = delta(kPolishedOffset)) {
+    _polished += d;
+    if (in & kInPolishing) _phaseGood[0] += d;
+  }
+  if (int d = delta(kPolishedColor); d && (in & kInPolishing)) {
+    _stageGood[0][corner] += d;
+    if (roof) _stageGood[0][2] += d;
+  }
+  if (int d = delta(kPaintedColor); d && (in & kInPainting)) {
+    _phaseGood[1] += d;
+    _stageGood[1][corner] += d;
+    if (roof) _stageGood[1][2] += d;
+  }
+}
+
+int MeshContainer::StageEntries(int state, int stage) const {
+  return static_cast<int>(states[static_cast<size_t>(state)].indexes[static_cast<size_t>(stage)].size());
+}
+
+int MeshContainer::StageGood(int state, int stage) const {
+  return _stageGood[static_cast<size_t>(state)][static_cast<size_t>(stage)];
+}
+
+// ---- upload ----
+
+void MeshContainer::Upload(const std::vector<int>& changed, bool shape) {
+  if (!mesh) return;
+  const size_t n = vertices.size();
+  if (static_cast<size_t>(mesh->vertexCount()) != n || mesh->normals().size() != n ||
+      mesh->colors().size() != n) {
+    UploadAll(shape);
+    return;
+  }
+  if (shape) {
+    auto& v = mesh->EditVertices();
+    auto& nm = mesh->EditNormals();
+    for (int i : changed) {
+      v[static_cast<size_t>(i)] = vertices[static_cast<size_t>(i)];
+      nm[static_cast<size_t>(i)] = normals[static_cast<size_t>(i)];
+    }
+  }
+  auto& c = mesh->EditColors();
+  for (int i : changed) c[static_cast<size_t>(i)] = colors[static_cast<size_t>(i)];
+}
+
+void MeshContainer::UploadAll(bool shape) {
+  if (!mesh) return;
+  if (shape) {
+    mesh->SetVertices(vertices);
+    mesh->SetNormals(normals);
+  }
+  mesh->SetColors(colors);
+}
+
+}  // namespace Gearmend
