@@ -13,6 +13,7 @@
 #include "content/MeshBuilder.h"
 #include "content/WheelGenerator.h"
 #include "platform/math/Rotation.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/scene/Resources.h"
 
@@ -122,6 +123,8 @@ SceneObject* CarGenerator::BuildCar(const CarSpec& spec, Transform* parent, cons
 
   SceneObject* body = SceneObject::Create("body", &root->transform());
   body->AddComponent<MeshFilter>()->SetMesh(geometry->MakeMesh());
+  // The tools reshape the drawn mesh; the picking ray hits the body as authored, from a mesh of its own.
+  body->AddComponent<MeshCollider>()->SetMesh(geometry->MakeMesh());
   auto* renderer = body->AddComponent<MeshRenderer>();
   auto paint = ContentMaterials::Get(ContentMaterials::Paint);
   renderer->SetMaterials(
