@@ -8,11 +8,13 @@
 
 #include "content/ContentRegistry.h"
 #include "content/MainSceneBuilder.h"
+#include "content/PainterToolBuilder.h"
 #include "game/core/CarSettings.h"
 #include "game/core/Config.h"
 #include "game/core/MainScene.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
+#include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/TouchSurface.h"
 #include "platform/core/Console.h"
@@ -72,6 +74,8 @@ void BuildMainScene(gm::Scene&) {
   std::shared_ptr<Config> config = gm::Resources::Load<Config>(Config::name);
   if (!config) config = std::make_shared<Config>();
   MainScene::Assemble(*rig.camera, std::move(config), MainScene::Settings::LoadPacked());
+  gm::content::PainterToolParts tools = gm::content::PainterToolBuilder::Build(*rig.camera);
+  Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
   TouchSurface::Build();
 }
 
