@@ -9,6 +9,7 @@
 #include "app/gearmend/AutoplayBot.h"
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
+#include "kit/halvix/core/Core.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -85,6 +86,8 @@ int App::Run() {
   }
   gm::Console::SetEchoInfo(!headless);
 
+  // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
+  Halvix::Core::InitializeOnLoad();
   GameHooks::Register();
   CarLog::Start();
   GameHooks::StartMainScene();
