@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,23 @@ TEST_F(GearmendCli, HeadlessRunReportsFramesAndSimulatedSeconds) {
   EXPECT_EQ(report["frames"], 120);
   EXPECT_DOUBLE_EQ(report["seconds"].get<double>(), 2.0);
   EXPECT_TRUE(report["prefs"].is_object());
+}
+
+TEST_F(GearmendCli, HeadlessScreenshotIsAFullSizePng) {
+  auto r =
+      RunGearmend("--headless --frames 30 --screenshot " + Path("shot.png") + " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::ifstream in(dir / "shot.png", std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  ASSERT_EQ(in.gcount(), 24);
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  EXPECT_TRUE(std::equal(signature, signature + 8, head));
+  auto be32 = [&](int at) {
+    return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
+  EXPECT_EQ(be32(16), 1080);  // the IHDR width and height
+  EXPECT_EQ(be32(20), 1920);
 }
 
 TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
