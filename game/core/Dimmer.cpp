@@ -16,7 +16,7 @@ void Dimmer::Show(float near, std::function<void()> onCoverage) {
 }
 
 void Dimmer::Begin(float near, std::function<void()> onCoverage, float max) {
-  sceneObject().SetActive(true);
+  gameObject()->SetActive(true);
   Place(near);
   _onCoverage = std::move(onCoverage);
   _initialTime = gm::Time::time();
@@ -26,18 +26,27 @@ void Dimmer::Begin(float near, std::function<void()> onCoverage, float max) {
   ++_run;
 }
 
+float Dimmer::Point() const {
+  float t = duration > 0 ? (gm::Time::time() - _initialTime) / duration : _max;
+  return std::clamp(t, 0.0f, _max);
+}
+
 void Dimmer::Hide() {
   if (!IsActive()) return;
   _onCoverage = nullptr;
+  float t = Point();
+  // The curve rises to cover at 0.5 and falls back symmetrically, so 1 - t shows the same opacity.
+  float from = t >= 0.5f ? t : 1.0f - t;
   _max = 1;
-  _initialTime = gm::Time::time() - duration * 0.5f;
+  _initialTime = gm::Time::time() - duration * from;
 }
 
 void Dimmer::Place(float near) {
-  transform().SetLocalPosition({0, 0, near + 0.01f});
+  cachedTransform()->SetLocalPosition({0, 0, near + 0.01f});
 }
 
 void Dimmer::ApplyAlpha() {
+  // Looked up again whenever the cached one is missing.
   if (!_renderer) _renderer = GetComponent<gm::SpriteRenderer>();
   if (!_renderer) return;
   gm::Color c = _renderer->color();
@@ -50,8 +59,7 @@ bool Dimmer::IsActive() const {
 }
 
 void Dimmer::OnUpdate() {
-  float t = duration > 0 ? (gm::Time::time() - _initialTime) / duration : _max;
-  t = std::clamp(t, 0.0f, _max);
+  float t = Point();
   _alpha = curve.Evaluate(t);
   ApplyAlpha();
   int run = _run;

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/core/Component.h"
+#include "game/core/BaseObject.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Curve.h"
 #include "platform/render/SpriteRenderer.h"
@@ -10,7 +10,7 @@ namespace Gearmend {
 
 // The full-screen fader used for every cut: a child of the main camera placed just in front of its near
 // plane. It is active only while fading. The callback runs once, when the screen is covered.
-class Dimmer : public gm::Component {
+class Dimmer : public BaseObject {
  public:
   // Normalised time to opacity: 0 at 0, covered at 0.5, 0 again at 1.
   gm::Curve curve;
@@ -21,7 +21,9 @@ class Dimmer : public gm::Component {
   void Execute(float near, std::function<void()> onCoverage);
   // Fade in and hold covered until Hide.
   void Show(float near, std::function<void()> onCoverage);
-  // From covered to clear, dropping any pending callback; nothing when inactive.
+  // On to clear, dropping any pending callback; nothing when inactive. A fade past its cover goes on from
+  // where it is and one still darkening turns back from its present opacity, so the screen never darkens
+  // again on the way out; either way it is clear within half the duration.
   void Hide();
   // Places the fader just in front of a near plane at this distance.
   void Place(float near);
@@ -36,6 +38,8 @@ class Dimmer : public gm::Component {
  private:
   void Begin(float near, std::function<void()> onCoverage, float max);
   void ApplyAlpha();
+  // The fade's point now: 0 to _max.
+  float Point() const;
 
   gm::Ref<gm::SpriteRenderer> _renderer;
   std::function<void()> _onCoverage;

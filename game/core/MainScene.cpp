@@ -9,6 +9,7 @@
 #include "game/core/Screenshot.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/render/Camera.h"
 
 namespace Gearmend {
 
@@ -87,7 +88,9 @@ Manager* MainScene::Assemble(gm::SceneObject& camera, std::shared_ptr<Config> co
   dimmer->duration = settings.dimmerDuration;
 
   gm::SceneObject* capture = gm::SceneObject::Create("Screenshot");
-  capture->AddComponent<Screenshot>();
+  // The picture is drawn by the preview camera, the camera's first child.
+  auto* screenshot = capture->AddComponent<Screenshot>();
+  if (camera.ChildCount() > 0) screenshot->camera = camera.Child(0)->GetComponent<gm::Camera>();
 
   gm::SceneObject* object = gm::SceneObject::Create("Manager");
   object->SetActive(false);

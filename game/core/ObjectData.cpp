@@ -39,6 +39,11 @@ void ObjectData::UpdateIcon() {
   std::filesystem::path path = IconPath();
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return;
+  // Anything but a file there (a folder, say) is no picture; reading it would throw.
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    gm::Console::Error("The picture of car '" + name + "' at " + path.string() + " is not a file");
+    return;
+  }
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto texture = std::make_shared<gm::Texture2D>(256, 256);

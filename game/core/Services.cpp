@@ -1,5 +1,9 @@
 #include "game/core/Services.h"
 
+#include <string>
+#include <utility>
+
+#include "platform/core/Console.h"
 #include "platform/core/StaticRegistry.h"
 
 namespace Gearmend {
@@ -7,7 +11,29 @@ namespace Gearmend {
 bool Services::VideoEnabled = true;
 
 namespace {
-const bool registered = gm::StaticRegistry::Register([] { Services::VideoEnabled = true; });
+Services::VideoSource& Source() {
+  static Services::VideoSource source;
+  return source;
+}
+const bool registered = gm::StaticRegistry::Register([] {
+  Services::VideoEnabled = true;
+  Source() = nullptr;
+});
+}  // namespace
+
+void Services::ShowVideo(Video::Placement placement, VideoCallback callback) {
+  (void)registered;
+  if (!Source()) {
+    gm::Console::Warning(std::string("Services: no rewarded video for ") +
+                         Video::placements[static_cast<size_t>(placement)]);
+    if (callback) callback(VideoResult::Fail);
+    return;
+  }
+  Source()(placement, std::move(callback));
+}
+
+void Services::SetVideoSource(VideoSource source) {
+  Source() = std::move(source);
 }
 
 }  // namespace Gearmend

@@ -429,7 +429,7 @@ TEST_F(ManagerTest, TheFinishedCarIsPicturedFromViewpointFour) {
   EXPECT_EQ(rig->previewTransform->parent(), nullptr);
   EXPECT_EQ(rig->previewTransform->position(), manager->Viewpoint(4)->position());
   EXPECT_EQ(rig->PreviewFOV(), 35.0f);
-  Frames(1);
+  Frames(3);  // drawn, written at the end of the frame, then its length seen unchanged a frame later
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(rig->previewTransform->parent(), rig->transform.Get());
   EXPECT_EQ(rig->previewTransform->GetSiblingIndex(), 0);
