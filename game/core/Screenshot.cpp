@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/CameraContainer.h"
+#include "game/core/Dimmer.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "platform/core/Console.h"
@@ -20,6 +21,7 @@
 #include "platform/files/SafePath.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
 
 namespace Gearmend {
@@ -115,10 +117,18 @@ gm::Routine Screenshot::Capture() {
     std::shared_ptr<gm::RenderTexture> target = gm::RenderTexture::GetTemporary(Size, Size, 24);
     bool drawn = false;
     if (source) {
+      // The fader may still cover the screen (after the dynamometer); it belongs to the main view, and
+      // its huge square would darken the picture behind the car.
+      gm::SpriteRenderer* cover = nullptr;
+      if (Manager* m = Manager::Instance(); m && m->dimmer)
+        if (auto* sprite = m->dimmer->GetComponent<gm::SpriteRenderer>(); sprite && sprite->enabled())
+          cover = sprite;
+      if (cover) cover->SetEnabled(false);
       std::shared_ptr<gm::RenderTexture> previous = source->targetTexture();
       source->SetTargetTexture(target);
       drawn = source->Render();
       source->SetTargetTexture(previous);
+      if (cover) cover->SetEnabled(true);
     }
     co_await gm::EndOfFrame{};
     texture = std::make_shared<gm::Texture2D>(Size, Size);

@@ -8,6 +8,7 @@
 
 #include "GameFixture.h"
 #include "game/core/CameraContainer.h"
+#include "game/core/Dimmer.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
@@ -106,6 +107,24 @@ TEST_F(ScreenshotTest, TheFinishedCarReplacesAnOlderPicture) {
   EXPECT_TRUE(Manager::ObjectData()->CompletedIcon());
   EXPECT_EQ(Manager::Camera()->previewTransform->parent(), Manager::Camera()->transform.Get());
   EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
+// After the dynamometer the screen is still covered when the picture is taken; the cover is the main
+// view's, not the picture's.
+TEST_F(ScreenshotTest, TheScreenCoverStaysOutOfThePicture) {
+  manager->dimmer->Show(Manager::Camera()->Near(), {});
+  Frames(60);
+  ASSERT_TRUE(manager->dimmer->IsActive());
+  Manager::SetPhase(4);
+  RunUntilComplete(10);
+  auto image = gm::Texture2D::FromPNGFile(picture.string());
+  ASSERT_TRUE(image);
+  int covered = 0;
+  for (int y = 0; y < 256; y += 8)
+    for (int x = 0; x < 256; x += 8)
+      covered += image->GetPixel32(x, y).a > 0 && image->GetPixel(x, y).r < 0.2f;
+  EXPECT_EQ(covered, 0);
+  EXPECT_GT(image->GetPixel(128, 128).r, 0.3f);
 }
 
 TEST_F(ScreenshotTest, TheCallbackWaitsUntilTheFileStopsGrowing) {
