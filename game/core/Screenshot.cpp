@@ -124,10 +124,19 @@ gm::Routine Screenshot::Capture() {
         if (auto* sprite = m->dimmer->GetComponent<gm::SpriteRenderer>(); sprite && sprite->enabled())
           cover = sprite;
       if (cover) cover->SetEnabled(false);
+      // A pooled target keeps its last picture: a camera that clears only depth gets a clear background.
+      const gm::CameraClear clear = source->clearFlags();
+      const gm::Color background = source->backgroundColor();
+      if (clear != gm::CameraClear::Color) {
+        source->SetClearFlags(gm::CameraClear::Color);
+        source->SetBackgroundColor(gm::Color(0, 0, 0, 0));
+      }
       std::shared_ptr<gm::RenderTexture> previous = source->targetTexture();
       source->SetTargetTexture(target);
       drawn = source->Render();
       source->SetTargetTexture(previous);
+      source->SetClearFlags(clear);
+      source->SetBackgroundColor(background);
       if (cover) cover->SetEnabled(true);
     }
     co_await gm::EndOfFrame{};

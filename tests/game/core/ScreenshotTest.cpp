@@ -110,21 +110,32 @@ TEST_F(ScreenshotTest, TheFinishedCarReplacesAnOlderPicture) {
 }
 
 // After the dynamometer the screen is still covered when the picture is taken; the cover is the main
-// view's, not the picture's.
+// view's, and the picture comes out as it does on a clear screen.
 TEST_F(ScreenshotTest, TheScreenCoverStaysOutOfThePicture) {
+  auto take = [&] {
+    completed = 0;
+    Manager::SetPhase(4);
+    RunUntilComplete(10);
+    EXPECT_EQ(completed, 1);
+    return gm::Texture2D::FromPNGFile(picture.string());
+  };
   manager->dimmer->Show(Manager::Camera()->Near(), {});
   Frames(60);
   ASSERT_TRUE(manager->dimmer->IsActive());
-  Manager::SetPhase(4);
-  RunUntilComplete(10);
-  auto image = gm::Texture2D::FromPNGFile(picture.string());
-  ASSERT_TRUE(image);
-  int covered = 0;
-  for (int y = 0; y < 256; y += 8)
-    for (int x = 0; x < 256; x += 8)
-      covered += image->GetPixel32(x, y).a > 0 && image->GetPixel(x, y).r < 0.2f;
-  EXPECT_EQ(covered, 0);
-  EXPECT_GT(image->GetPixel(128, 128).r, 0.3f);
+  auto covered = take();
+  manager->dimmer->Hide();
+  Frames(60);
+  ASSERT_FALSE(manager->dimmer->IsActive());
+  auto clear = take();
+  ASSERT_TRUE(covered && clear);
+  int differing = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      gm::Color32 a = covered->GetPixel32(x, y), b = clear->GetPixel32(x, y);
+      differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(clear->GetPixel(128, 128).r, 0.3f);
 }
 
 TEST_F(ScreenshotTest, TheCallbackWaitsUntilTheFileStopsGrowing) {
