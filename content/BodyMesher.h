@@ -12,7 +12,7 @@ namespace gm::content {
 class BodyMesher {
  public:
   // Vertices the sampled grid aims at (before the split into paint and glass).
-  static constexpr int kTargetGridVertices = 8500;
+  static constexpr int kTargetGridVertices = 9500;
 
   struct Result {
     int stations = 0;   // rings along the car

@@ -16,6 +16,9 @@ struct CarTraits {
   float roofY = 1.25f;
   // False for a soft top: the roof is fabric, not paint.
   bool roofPaintingAvailable = true;
+  // The body's mesh also carries glass, trim, underbody and lights, which the tools do not work: only the
+  // paint rusts and counts.
+  bool polishOnlyPaintableMesh = true;
   // Horizontal and vertical offsets for showing the finished car.
   Vector2 previewDistances{4, 1};
   // Field of view (degrees) that frames the whole car from viewpoint 4 in a square picture.

@@ -57,6 +57,7 @@ void DecorateCar(const std::map<std::string, CarSettings>& settings, const gm::c
   auto* car = parts.root->AddComponent<RepairableObject>();
   car->roofY = parts.traits.roofY;
   car->roofPaintingAvailable = parts.traits.roofPaintingAvailable;
+  car->polishOnlyPaintableMesh = parts.traits.polishOnlyPaintableMesh;
   car->previewDistances = parts.traits.previewDistances;
   if (parts.spec)
     if (auto it = settings.find(parts.spec->name); it != settings.end()) it->second.ApplyTo(*car);
