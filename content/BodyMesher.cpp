@@ -231,6 +231,14 @@ BodyMesher::Result BodyMesher::Build(const BodySurface& surface, MeshBuilder& bu
   if (volume < 0)
     for (Tri& t : tris) std::swap(t.b, t.c);
 
+  // The underside faces the ground: no viewpoint sees it, so it is black underbody rather than paint.
+  for (Tri& t : tris) {
+    if (t.cls != kCarPaint) continue;
+    Vector3 f = glm::cross(pos[t.b] - pos[t.a], pos[t.c] - pos[t.a]);
+    float len = glm::length(f);
+    if (len > 1e-12f && f.y < -0.5f * len) t.cls = kCarTrim;
+  }
+
   // Smooth normals over the whole skin, before glass and paint part company.
   std::vector<Vector3> nor(pos.size(), Vector3(0));
   for (const Tri& t : tris) {
