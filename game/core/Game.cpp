@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/ContentRegistry.h"
+#include "content/DrillToolBuilder.h"
 #include "content/MainSceneBuilder.h"
 #include "content/PainterToolBuilder.h"
 #include "game/core/CarSettings.h"
@@ -16,6 +17,7 @@
 #include "game/core/ObjectData.h"
 #include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
+#include "game/core/Replacer.h"
 #include "game/core/TouchSurface.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
@@ -67,8 +69,8 @@ void DecorateCar(const std::map<std::string, CarSettings>& settings, const gm::c
     car->renderers.push_back(r);
 }
 
-// Scene 0: the camera rig and lighting of the content, the game's components around them and the
-// interface's touch surface.
+// Scene 0: the camera rig and lighting of the content, the game's components around them (the painter
+// with its tools, the wheel replacer with its drill) and the interface's touch surface.
 void BuildMainScene(gm::Scene&) {
   gm::content::MainSceneBuilder::ApplyLighting();
   gm::content::CameraRigParts rig = gm::content::MainSceneBuilder::BuildCameraRig();
@@ -77,6 +79,7 @@ void BuildMainScene(gm::Scene&) {
   MainScene::Assemble(*rig.camera, std::move(config), MainScene::Settings::LoadPacked());
   gm::content::PainterToolParts tools = gm::content::PainterToolBuilder::Build(*rig.camera);
   Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
+  Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
 }
 
