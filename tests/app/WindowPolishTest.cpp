@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/json/Json.h"
+#include "platform/render/Texture2D.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string output;
+};
+
+Result Shell(const std::string& cmd) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  int status = p ? pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool Have(const char* tool) {
+  return Shell(std::string("command -v ") + tool + " >/dev/null").code == 0;
+}
+
+gm::Json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return gm::Json::parse(s.str(), nullptr, false);
+}
+
+// Polished (and painted in the first colour) the body is light with little saturation, warmed a little by
+// the garage light; rust is dark and strongly saturated.
+bool LightNeutral(const gm::Color32& c) {
+  int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+  return hi > 80 && hi - lo < 0.4 * hi;
+}
+
+// Light pixels in a square around a point given from the top left.
+int LightAround(const gm::Texture2D& img, int x, int yFromTop, int half) {
+  int n = 0;
+  for (int dy = -half; dy <= half; ++dy)
+    for (int dx = -half; dx <= half; ++dx)
+      n += LightNeutral(img.GetPixel32(x + dx, img.height() - 1 - (yFromTop + dy)));
+  return n;
+}
+
+// The real window under a virtual display, with the real mouse (through the X test extension): holding the
+// left button on the car polishes it where the tool is, a quarter further from the screen centre than the
+// pointer and an eighth of the screen height above it.
+TEST(WindowPolishTest, HoldingTheMouseOnTheCarPolishesIt) {
+  if (!Have("xvfb-run") || !Have("Xvfb") || !Have("xdotool"))
+    GTEST_SKIP() << "needs xvfb-run, Xvfb and xdotool (setup.sh installs them)";
+  fs::path dir = fs::temp_directory_path() / ("gm-window-polish-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string bin = std::string(GM_BIN_DIR) + "/gearmend";
+
+  // The tool should land on the bonnet at (150, 450) from the top left of the 540x960 window; the pointer
+  // that puts it there is (174, 552).
+  const int toolX = 150, toolY = 450, mouseX = 174, mouseY = 552;
+
+  // The script keeps the window open until the hold has polished a share of the body, then lets the game's
+  // finger go (the tool moves back to rest) and takes the picture a second later.
+  std::ofstream(dir / "hold.json")
+      << R"([{"wait": {"object": "TouchSurface"}}, {"wait": {"car": "phase_precision", "atLeast": 0.01}, "timeout": 60},
+             {"up": true}, {"seconds": 1}])";
+  std::ofstream(dir / "idle.json") << R"([{"wait": {"object": "TouchSurface"}}, {"seconds": 2}])";
+  std::ofstream(dir / "run.sh")
+      << "set -u\n"
+         "\"$1\" --size 540x960 --frames 1 --script \"$2\" --report \"$3\" --screenshot \"$4\" "
+         "--data-dir \"$5\" &\n"
+         "pid=$!\n"
+         "if [ \"$6\" = hold ]; then\n"
+         "  win=$(xdotool search --sync --onlyvisible --name Gearmend | head -n 1)\n"
+         "  xdotool mousemove --window \"$win\" "
+      << mouseX << " " << mouseY
+      << " mousedown 1\n"
+         "fi\n"
+         "wait $pid; rc=$?\n"
+         "[ \"$6\" = hold ] && xdotool mouseup 1\n"
+         "exit $rc\n";
+  auto run = [&](const std::string& name, const char* mode) {
+    std::string d = (dir / name).string();
+    return Shell("env -u WAYLAND_DISPLAY timeout 150 xvfb-run -a -s '-screen 0 600x1000x24' sh " +
+                 (dir / "run.sh").string() + " " + bin + " " +
+                 (dir / (std::string(mode) + ".json")).string() + " " + d + "-report.json " + d + ".png " +
+                 d + "-data " + mode);
+  };
+
+  Result idle = run("idle", "idle");
+  ASSERT_EQ(idle.code, 0) << idle.output;
+  Result hold = run("hold", "hold");
+  ASSERT_EQ(hold.code, 0) << hold.output;
+
+  gm::Json before = ReadJson(dir / "idle-report.json"), after = ReadJson(dir / "hold-report.json");
+  ASSERT_TRUE(before["cars"].is_array() && after["cars"].is_array()) << after.dump(2);
+  ASSERT_EQ(after["cars"].size(), 1u);
+  EXPECT_LT(before["cars"][0]["phase_precision"].get<double>(), 0.01);
+  EXPECT_GE(after["cars"][0]["phase_precision"].get<double>(), 0.01);
+  EXPECT_GT(after["cars"][0]["precision"].get<double>(), before["cars"][0]["precision"].get<double>());
+
+  // Visibly: the rusty bonnet under the tool is light where it was polished.
+  auto a = gm::Texture2D::FromPNGFile((dir / "idle.png").string());
+  auto b = gm::Texture2D::FromPNGFile((dir / "hold.png").string());
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(b->width(), 540);
+  ASSERT_EQ(b->height(), 960);
+  int lightBefore = LightAround(*a, toolX, toolY, 20), lightAfter = LightAround(*b, toolX, toolY, 20);
+  EXPECT_LT(lightBefore, 41 * 41 / 10);
+  EXPECT_GT(lightAfter, 41 * 41 / 2) << "light pixels around the tool: " << lightBefore << " before";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
