@@ -131,4 +131,23 @@ TEST_F(AutoplayScenario, BotPolishesAndPaintsTheFirstCar) {
   EXPECT_GT(painted, rust * 85 / 100) << rust;
 }
 
+// The same seed plays the same game; asked for more cars than this version can sell, the bot plays the
+// first one and then gives up with a message and exit code 1, writing the report all the same.
+TEST_F(AutoplayScenario, SameSeedPlaysTheSameGameAndMoreCarsThanItCanSellIsAFailure) {
+  Result one = RunGearmend("--headless --autoplay 1 --seed 3 --report " + Path("one.json") + " --data-dir " +
+                           Path("one"));
+  ASSERT_EQ(one.code, 0) << one.output;
+  Result two = RunGearmend("--headless --autoplay 2 --seed 3 --report " + Path("two.json") + " --data-dir " +
+                           Path("two"));
+  EXPECT_EQ(two.code, 1) << two.output;
+  EXPECT_NE(two.output.find("gearmend: autoplay: car 0 (runabout) polished and painted; playing 2 cars"),
+            std::string::npos)
+      << two.output;
+  gm::Json a = ReadJson(dir / "one.json"), b = ReadJson(dir / "two.json");
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  EXPECT_EQ(a["frames"], b["frames"]);
+  EXPECT_EQ(a["cars"], b["cars"]);
+  EXPECT_EQ(a["cars"][0]["phases_completed"], gm::Json::parse("[0, 1]"));
+}
+
 }  // namespace
