@@ -23,12 +23,15 @@ gm::Engine::Options Screen(int w, int h) {
   return o;
 }
 
-// The finger's changes as Control reports them.
+// The finger's changes as Control reports them (made after the engine, which starts Control afresh).
 struct Recorder {
   Recorder() {
-    Control::OnInputChange.Subscribe([this](bool v) { seen.push_back(v); });
+    id = Control::OnInputChange.Subscribe([this](bool v) { seen.push_back(v); });
   }
+  // A surface still held lets go when the engine goes, after the recorder.
+  ~Recorder() { Control::OnInputChange.Unsubscribe(id); }
   std::vector<bool> seen;
+  uint64_t id = 0;
 };
 
 TEST(TouchSurfaceTest, PressAnywhereOnTheScreenHoldsTheFingerUntilRelease) {
