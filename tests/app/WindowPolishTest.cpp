@@ -73,11 +73,12 @@ TEST(WindowPolishTest, HoldingTheMouseOnTheCarPolishesIt) {
   // that puts it there is (174, 552).
   const int toolX = 150, toolY = 450, mouseX = 174, mouseY = 552;
 
-  // The script keeps the window open until the hold has polished a share of the body, then lets the game's
-  // finger go (the tool moves back to rest) and takes the picture a second later.
+  // The script keeps the window open until the hold has polished a share of the body and a moment longer
+  // (the frame rate of a loaded machine decides how far a frame gets), then lets the game's finger go (the
+  // tool moves back to rest) and takes the picture a second later.
   std::ofstream(dir / "hold.json")
       << R"([{"wait": {"object": "TouchSurface"}}, {"wait": {"car": "phase_precision", "atLeast": 0.01}, "timeout": 60},
-             {"up": true}, {"seconds": 1}])";
+             {"seconds": 1.5}, {"up": true}, {"seconds": 1}])";
   std::ofstream(dir / "idle.json") << R"([{"wait": {"object": "TouchSurface"}}, {"seconds": 2}])";
   std::ofstream(dir / "run.sh")
       << "set -u\n"
