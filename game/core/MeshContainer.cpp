@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
-#include "platform/math/Vectors.h"
 #include "platform/render/MeshFilter.h"
 
 namespace Gearmend {
@@ -19,13 +18,19 @@ constexpr size_t kMaxCells = size_t(1) << 22;
 
 }  // namespace
 
-MeshContainer::MeshContainer(const gm::MeshFilter& filter, int subMesh, float roofY, bool useSubMesh) {
-  mesh = filter.mesh();
-  if (mesh) {
-    vertices = mesh->vertices();
-    normals = mesh->normals();
-    if (subMesh >= 0 && subMesh < mesh->subMeshCount()) triangles = mesh->GetTriangles(subMesh);
-  }
+namespace {
+// The mesh a container works on: the filter's, or an empty one of its own when the filter has none.
+std::shared_ptr<gm::Mesh> MeshOf(const gm::MeshFilter& filter) {
+  return filter.mesh() ? filter.mesh() : std::make_shared<gm::Mesh>();
+}
+}  // namespace
+
+MeshContainer::MeshContainer(const gm::MeshFilter& filter, int subMesh, float roofY, bool useSubMesh)
+    : mesh(MeshOf(filter)),
+      vertices(mesh->EditVertices()),
+      normals(mesh->EditNormals()),
+      colors(mesh->EditColors()) {
+  if (subMesh >= 0 && subMesh < mesh->subMeshCount()) triangles = mesh->GetTriangles(subMesh);
   // A mesh without normals gets zero ones, so every per-vertex array has one entry per vertex.
   normals.resize(vertices.size(), gm::Vector3(0, 0, 0));
   defaultVertices = vertices;
@@ -94,7 +99,7 @@ void MeshContainer::BuildGrid() {
   }
   if (!any) return;
   gm::Vector3 extent = hi - lo;
-  float cell = std::max(0.1f, std::max({extent.x, extent.y, extent.z}) / 512.0f);
+  float cell = std::max(0.05f, std::max({extent.x, extent.y, extent.z}) / 512.0f);
   auto dims = [&](float c) {
     g.nx = static_cast<int>(extent.x / c) + 1;
     g.ny = static_cast<int>(extent.y / c) + 1;
@@ -166,15 +171,10 @@ void MeshContainer::SelectByScan(const gm::Vector3& center, float radius, std::v
 
 // ---- measures ----
 
-float MeshContainer::Offset(int v) const {
-  size_t i = static_cast<size_t>(v);
-  return gm::Vectors::Distance(vertices[i], defaultVertices[i]);
-}
-
-uint8_t MeshContainer::Measures(int v) const {
+uint8_t MeshContainer::Measures(int v, float offset) const {
   const float a = colors[static_cast<size_t>(v)].a;
   uint8_t m = 0;
-  if (Offset(v) < _polishLimit) m |= kPolishedOffset;
+  if (offset < _polishLimit) m |= kPolishedOffset;
   if (a > PaintedAlpha) m |= kPaintedColor;
   if (a > PolishedAlpha) m |= kPolishedColor;
   return m;
@@ -188,7 +188,7 @@ void MeshContainer::Recount(float polishLimit) {
   _phaseGood = {};
   _stageGood = {};
   for (size_t i = 0; i < n; ++i) {
-    uint8_t m = Measures(static_cast<int>(i));
+    uint8_t m = Measures(static_cast<int>(i), Offset(static_cast<int>(i)));
     _measures[i] = m;
     uint8_t in = _membership[i];
     int corner = _corner[i];
@@ -209,11 +209,23 @@ void MeshContainer::Recount(float polishLimit) {
   }
 }
 
-void MeshContainer::Refresh(int v) {
+void MeshContainer::Refresh(int v, float offset) {
   size_t i = static_cast<size_t>(v);
-  uint8_t m = Measures(v);
+  uint8_t m = Measures(v, offset);
+  if (m != _measures[i]) Apply(i, m);
+}
+
+void MeshContainer::RefreshColor(int v) {
+  size_t i = static_cast<size_t>(v);
+  const float a = colors[i].a;
+  uint8_t m = _measures[i] & kPolishedOffset;
+  if (a > PaintedAlpha) m |= kPaintedColor;
+  if (a > PolishedAlpha) m |= kPolishedColor;
+  if (m != _measures[i]) Apply(i, m);
+}
+
+void MeshContainer::Apply(size_t i, uint8_t m) {
   uint8_t old = _measures[i];
-  if (m == old) return;
   _measures[i] = m;
   uint8_t in = _membership[i];
   size_t corner = _corner[i];
@@ -242,35 +254,10 @@ int MeshContainer::StageGood(int state, int stage) const {
   return _stageGood[static_cast<size_t>(state)][static_cast<size_t>(stage)];
 }
 
-// ---- upload ----
+// ---- drawing ----
 
-void MeshContainer::Upload(const std::vector<int>& changed, bool shape) {
-  if (!mesh) return;
-  const size_t n = vertices.size();
-  if (static_cast<size_t>(mesh->vertexCount()) != n || mesh->normals().size() != n ||
-      mesh->colors().size() != n) {
-    UploadAll(shape);
-    return;
-  }
-  if (shape) {
-    auto& v = mesh->EditVertices();
-    auto& nm = mesh->EditNormals();
-    for (int i : changed) {
-      v[static_cast<size_t>(i)] = vertices[static_cast<size_t>(i)];
-      nm[static_cast<size_t>(i)] = normals[static_cast<size_t>(i)];
-    }
-  }
-  auto& c = mesh->EditColors();
-  for (int i : changed) c[static_cast<size_t>(i)] = colors[static_cast<size_t>(i)];
-}
-
-void MeshContainer::UploadAll(bool shape) {
-  if (!mesh) return;
-  if (shape) {
-    mesh->SetVertices(vertices);
-    mesh->SetNormals(normals);
-  }
-  mesh->SetColors(colors);
+void MeshContainer::MeshChanged() {
+  mesh->MarkChanged();
 }
 
 }  // namespace Gearmend

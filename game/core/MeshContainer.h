@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,16 +30,18 @@ class MeshContainer {
   static constexpr float PaintedAlpha = 0.9f;
   static constexpr float PolishedAlpha = 0.45f;
 
+  // The mesh instance being changed. The current positions, normals and colours below are its own arrays,
+  // worked in place: nothing is read back, and a change reaches the drawing when MeshChanged is called.
+  std::shared_ptr<gm::Mesh> mesh;
   // Index 0 polishing, 1 painting.
   std::array<State, 2> states;
-  std::vector<gm::Vector3> vertices;
+  std::vector<gm::Vector3>& vertices;
   std::vector<gm::Vector3> defaultVertices;
   std::vector<gm::Vector3> worldVertices;
-  std::vector<gm::Vector3> normals;
+  std::vector<gm::Vector3>& normals;
   std::vector<gm::Vector3> defaultNormals;
   // Alpha measures the tools' progress on a vertex.
-  std::vector<gm::Color> colors;
-  std::shared_ptr<gm::Mesh> mesh;
+  std::vector<gm::Color>& colors;
   // The sub-mesh's triangle list (three vertex indices per triangle, with repeats).
   std::vector<uint32_t> triangles;
 
@@ -63,13 +66,20 @@ class MeshContainer {
   void SelectByScan(const gm::Vector3& center, float radius, std::vector<int>& out) const;
 
   // A vertex's distance from its authored position.
-  float Offset(int v) const;
+  float Offset(int v) const {
+    const gm::Vector3 d = defaultVertices[static_cast<size_t>(v)] - vertices[static_cast<size_t>(v)];
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  }
 
   // Recomputes every vertex's measures and the counts; polishLimit is the largest offset of a polished
   // vertex. Call after changing many vertices at once.
   void Recount(float polishLimit);
   // Updates the counts after vertex v's position or colour changed.
-  void Refresh(int v);
+  void Refresh(int v) { Refresh(v, Offset(v)); }
+  // The same with the vertex's offset already known.
+  void Refresh(int v, float offset);
+  // The same after only its colour changed.
+  void RefreshColor(int v);
   float PolishLimit() const { return _polishLimit; }
 
   // Vertices (of the whole mesh) whose offset is below the limit.
@@ -83,16 +93,15 @@ class MeshContainer {
   int StageEntries(int state, int stage) const;
   int StageGood(int state, int stage) const;
 
-  // The mesh takes the listed vertices' positions and normals (with shape) and colours.
-  void Upload(const std::vector<int>& changed, bool shape);
-  // The mesh takes every position and normal (with shape) and every colour.
-  void UploadAll(bool shape);
+  // The mesh draws its changed arrays from the next frame on.
+  void MeshChanged();
 
  private:
   static constexpr uint8_t kInPolishing = 1, kInPainting = 2, kRoof = 4;
   static constexpr uint8_t kPolishedOffset = 1, kPaintedColor = 2, kPolishedColor = 4;
 
-  uint8_t Measures(int v) const;
+  uint8_t Measures(int v, float offset) const;
+  void Apply(size_t i, uint8_t measures);
   void AddToState(int state, int v, std::vector<uint8_t>& listed, float roofY);
   void BuildGrid();
 

@@ -5,7 +5,6 @@
 
 #include "game/core/ColorContainer.h"
 #include "game/core/Control.h"
-#include "game/core/Extensions.h"
 #include "game/core/Manager.h"
 #include "game/core/PainterObjectContainer.h"
 #include "game/core/Parameter.h"
@@ -14,7 +13,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/StaticRegistry.h"
 #include "platform/core/Time.h"
-#include "platform/math/Colors.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Rotation.h"
 #include "platform/math/Vectors.h"
@@ -34,9 +32,24 @@ const bool registered = gm::StaticRegistry::Register([] { Painter::ClearUsedColo
 constexpr float kRayLength = 10;
 constexpr float kRotorTopSpeed = 1800;
 constexpr float kSprayDistance = 0.6f;
+constexpr size_t kPrefetch = 12;
 
 bool Opaque(const gm::Texture2D& t, int x, int y) {
   return t.GetPixel32(x, y).a > 0;
+}
+
+// Linear blends written out here: they run for every vertex under the tool.
+gm::Vector3 Toward(const gm::Vector3& a, const gm::Vector3& b, float t) {
+  return a + (b - a) * t;
+}
+gm::Color Toward(const gm::Color& a, const gm::Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+// Normals count as restored within 0.01 (strictly), as Extensions::Vector3Equal decides.
+constexpr float kNormalTolerance = 0.01f;
+bool Same(const gm::Vector3& a, const gm::Vector3& b) {
+  gm::Vector3 d = a - b;
+  return d.x * d.x + d.y * d.y + d.z * d.z < kNormalTolerance * kNormalTolerance;
 }
 
 bool Inside(int x, int y) {
@@ -284,6 +297,9 @@ bool Painter::Work(RepairableObject& car, const gm::RaycastHit& hit, float dt) {
   const float radius = Radius();
   const gm::Color color = Color();
   const float polishLimit = car.distortion * 0.15f;
+  // The plain form recounts every list when the car checks its state; otherwise each changed vertex
+  // updates the counts as it goes.
+  const bool counting = !car.straightforward();
   bool busy = false;
   for (size_t mi = 0; mi < car.meshes.size(); ++mi) {
     MeshContainer& m = car.meshes[mi];
@@ -292,11 +308,15 @@ bool Painter::Work(RepairableObject& car, const gm::RaycastHit& hit, float dt) {
     if (_selection.empty()) continue;
     if (phase == 1) {
       const float k = gm::Mathf::Clamp01(dt * 7.5f);
-      for (int v : _selection) {
+      const size_t count = _selection.size();
+      for (size_t n = 0; n < count; ++n) {
+        if (n + kPrefetch < count)
+          __builtin_prefetch(&m.colors[static_cast<size_t>(_selection[n + kPrefetch])], 1);
+        const int v = _selection[n];
         gm::Color& c = m.colors[static_cast<size_t>(v)];
         if (c.a <= MeshContainer::PaintedAlpha) busy = true;
-        c = gm::Colors::LerpUnclamped(c, color, k);
-        car.VertexChanged(mi, v);
+        c = Toward(c, color, k);
+        if (counting) m.RefreshColor(v);
       }
       if (_colorChanged) {
         _colorChanged = false;
@@ -306,22 +326,33 @@ bool Painter::Work(RepairableObject& car, const gm::RaycastHit& hit, float dt) {
     } else {
       const float moveK = gm::Mathf::Clamp01(dt * 20);
       const float turnK = gm::Mathf::Clamp01(dt * 5);
-      for (int v : _selection) {
+      const size_t count = _selection.size();
+      for (size_t k = 0; k < count; ++k) {
+        // The selected vertices lie scattered in the arrays: ask for the ones a few steps ahead early.
+        if (k + kPrefetch < count) {
+          size_t ahead = static_cast<size_t>(_selection[k + kPrefetch]);
+          __builtin_prefetch(&m.vertices[ahead], 1);
+          __builtin_prefetch(&m.defaultVertices[ahead]);
+          __builtin_prefetch(&m.normals[ahead], 1);
+          __builtin_prefetch(&m.defaultNormals[ahead]);
+          __builtin_prefetch(&m.colors[ahead], 1);
+        }
+        const int v = _selection[k];
         size_t i = static_cast<size_t>(v);
-        m.vertices[i] = gm::Vectors::LerpUnclamped(m.vertices[i], m.defaultVertices[i], moveK);
-        if (gm::Vectors::Distance(m.vertices[i], m.defaultVertices[i]) < polishLimit &&
-            !Extensions::Vector3Equal(m.normals[i], m.defaultNormals[i], 0.01f)) {
+        m.vertices[i] = Toward(m.vertices[i], m.defaultVertices[i], moveK);
+        const float offset = m.Offset(v);
+        if (offset < polishLimit && !Same(m.normals[i], m.defaultNormals[i])) {
           m.normals[i] = m.defaultNormals[i];
           m.colors[i] = color;
           busy = true;
         } else {
-          m.normals[i] = gm::Vectors::LerpUnclamped(m.normals[i], m.defaultNormals[i], turnK);
-          m.colors[i] = gm::Colors::LerpUnclamped(m.colors[i], color, turnK);
+          m.normals[i] = Toward(m.normals[i], m.defaultNormals[i], turnK);
+          m.colors[i] = Toward(m.colors[i], color, turnK);
         }
-        car.VertexChanged(mi, v);
+        if (counting) m.Refresh(v, offset);
       }
     }
-    m.Upload(_selection, phase == 0);
+    m.MeshChanged();
   }
   if (_tool) {
     if (phase == 0) _tool->Play(busy);

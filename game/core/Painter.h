@@ -95,7 +95,8 @@ class Painter : public BaseObject {
   float _rotorSpeed = 0;
   bool _textureInitialized = false;
   static std::vector<gm::Color> _usedColors;
-  bool _colorChanged = false;
+  // Set from the start, so that the first colour painted on the car the game starts with is recorded.
+  bool _colorChanged = true;
   bool _subscribed = false;
   std::vector<int> _selection;
 };

@@ -120,7 +120,7 @@ void RepairableObject::Rust(MeshContainer& m, const std::vector<int>& walk) {
       m.normals[static_cast<size_t>(v)] *= RandomDistortion();
     }
   }
-  m.UploadAll(true);
+  m.MeshChanged();
 }
 
 void RepairableObject::SetWheels() {
@@ -343,8 +343,7 @@ void RepairableObject::UpdateInaccuracies() {
   inaccuracies.clear();
   for (size_t mi = 0; mi < meshes.size(); ++mi) {
     MeshContainer& m = meshes[mi];
-    std::vector<int> changed;
-    bool shape = false;
+    bool changed = false;
     const auto& lists = m.states[1].indexes;
     for (size_t j = 0; j < lists.size() && inaccuracies.size() < MaxInaccuracies; ++j) {
       if (j == 2) continue;
@@ -365,14 +364,13 @@ void RepairableObject::UpdateInaccuracies() {
           gm::Vector3 away = gm::Vectors::Normalize(m.vertices[i] - m.defaultVertices[i]);
           m.vertices[i] = m.defaultVertices[i] + away * (2 * distortion);
           m.normals[i] = -m.defaultNormals[i];
-          shape = true;
         }
         if (!painted) m.colors[i] = Painter::BaseColor;
-        changed.push_back(v);
+        changed = true;
         VertexChanged(mi, v);
       }
     }
-    if (!changed.empty()) m.Upload(changed, shape);
+    if (changed) m.MeshChanged();
   }
 }
 
