@@ -5,6 +5,7 @@
 
 #include "game/core/ColorContainer.h"
 #include "game/core/Control.h"
+#include "game/core/Dimmer.h"
 #include "game/core/Manager.h"
 #include "game/core/PainterObjectContainer.h"
 #include "game/core/Parameter.h"
@@ -270,7 +271,13 @@ bool Painter::WorkAt(const gm::Vector3& toolPosition, float dt) {
   const float a = SilhouetteSize / static_cast<float>(engine->screenWidth());
   const int height = gm::Mathf::RoundToInt(a * static_cast<float>(engine->screenHeight()));
   const int offset = gm::Mathf::RoundToInt(static_cast<float>(height - SilhouetteSize) * 0.5f);
-  if (!_textureInitialized || (Manager::CameraAnimating && gm::Time::frameCount() % 3 == 0)) {
+  // The fader hangs in front of the cameras on the car's layer: a silhouette drawn through it would be
+  // solid everywhere, so it waits until the fade is over.
+  Manager* manager = Manager::Instance();
+  Dimmer* dimmer = manager ? manager->dimmer.Get() : nullptr;
+  if (dimmer && dimmer->IsActive() && dimmer->Alpha() > 0) {
+    _textureInitialized = false;
+  } else if (!_textureInitialized || (Manager::CameraAnimating && gm::Time::frameCount() % 3 == 0)) {
     _textureInitialized = true;
     RenderSilhouette(height, offset);
   }

@@ -9,6 +9,7 @@
 #include "content/PainterToolBuilder.h"
 #include "game/core/ColorContainer.h"
 #include "game/core/Control.h"
+#include "game/core/Dimmer.h"
 #include "game/core/Haptics.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
@@ -201,6 +202,25 @@ TEST_F(PainterTest, HoldingOnTheCarPolishesTheVerticesUnderTheToolOnly) {
   EXPECT_GT(car->StagePrecision, 0.0f);
   // The busy frames gave pulses and dust.
   EXPECT_GT(Haptics::PulseCount(), pulses);
+}
+
+// The fader in front of the camera would make the silhouette solid; it is drawn once the fade is over.
+TEST_F(PainterTest, TheSilhouetteWaitsForAFadeToEnd) {
+  ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
+  Dimmer* dimmer = Manager::Instance()->dimmer.Get();
+  ASSERT_NE(dimmer, nullptr);
+  dimmer->Show(0.3f, nullptr);
+  HoldToolAt(Screen(gm::Vector3(-0.9f, 0.8f, 0.6f)));
+  Frames(10);
+  ASSERT_GT(dimmer->Alpha(), 0.0f);
+  EXPECT_FALSE(painter->SilhouetteUpToDate());
+  dimmer->Hide();
+  Frames(45);
+  ASSERT_FALSE(dimmer->IsActive());
+  EXPECT_TRUE(painter->SilhouetteUpToDate());
+  int opaque = 0;
+  for (const auto& px : painter->Silhouette().GetPixels32()) opaque += px.a > 0 ? 1 : 0;
+  EXPECT_LT(opaque, 128 * 128 / 2);
 }
 
 TEST_F(PainterTest, BesideTheCarInTheLowerHalfTheToolStillFindsTheCar) {
