@@ -309,16 +309,14 @@ struct AutoplayBot::Impl {
         lookSince = now;
         return status;
       }
-      // The phase's done button.
+      // What the phase's done button does after polishing: on to the next phase. (The interface's button
+      // takes over this call once it is in the scene.)
       Manager::SetPhase(Manager::Phase() + 1);
       return status;
     }
 
     if (step == Step::Look) {
-      gm::Transform* view = manager->Viewpoint(Manager::Stage());
-      bool arrived = !Manager::CameraAnimating ||
-                     (view && glm::length(cam->transform().position() - view->position()) < kArrived * 0.1f);
-      if (!arrived && now - lookSince < kLookTimeout) return status;
+      if (Manager::CameraAnimating && now - lookSince < kLookTimeout) return status;
       if (cars > 1)
         return Fail(result + "; playing " + std::to_string(cars) +
                     " cars needs the sale screens, which this version cannot use yet");
