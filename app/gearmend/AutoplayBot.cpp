@@ -19,10 +19,12 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/ColorContainer.h"
+#include "game/core/Config.h"
 #include "game/core/Control.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
+#include "game/core/Reward.h"
 #include "game/core/TouchSurface.h"
 #endif
 
@@ -51,8 +53,15 @@ constexpr float kToolSpeed = 3.0f;   // metres per second
 constexpr float kUnfinished = 0.1f;
 // The camera counts as arrived this close to its viewpoint (a person starts before it quite stops).
 constexpr float kArrived = 0.1f;
-// The longest the bot waits for the camera to come to rest for its last look.
-constexpr double kLookTimeout = 5;
+// The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
+// wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
+constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
+// The dynamometer: the countdown before the run, the revs the finger keeps for the launch (inside the good
+// launch window), and the pause between the end of the run and leaving the rig.
+constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
+constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
+// How long the bot waits for the picture and the price, and between the sale and the next car.
+constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0;
 // What polishing leaves on the body: a neutral white at half alpha.
 constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 
@@ -86,7 +95,7 @@ float ColorDistance(const gm::Color& a, const gm::Color& b) {
 }  // namespace
 
 struct AutoplayBot::Impl {
-  enum class Step { Start, Settle, Sweep, Look };
+  enum class Step { Start, Settle, Sweep };
 
   int cars;
   std::mt19937_64 rng;
@@ -108,16 +117,35 @@ struct AutoplayBot::Impl {
   int passes = 0;
 
   std::optional<int> completed;
-  uint64_t subscription = 0;
-  // After the last phase: a last look at the car once the camera has come to rest, then the end.
-  double lookSince = 0;
-  std::string result;
+  uint64_t subscription = 0, completeSubscription = 0, levelSubscription = 0, dynoLoadSubscription = 0,
+           dynoUnloadSubscription = 0;
+
+  // Wheels: when the current wheel's press cycle began.
+  double wheelSince = 0;
+  // The dynamometer: loaded, the first touch (the countdown), the run started and ended.
+  bool dynoLoaded = false, dynoUnloaded = false, dynoRunning = false, dynoLeft = false;
+  double dynoSince = -1, dynoDoneAt = -1;
+  // The finished car: the picture and the price are in; the sale; a level reached.
+  bool gameComplete = false, levelUp = false;
+  double finishSince = -1, soldAt = -1;
+  bool levelLoaded = false;
+  int sold = 0;
 
   Impl(int n, uint64_t seed) : cars(n), rng(seed) {
     subscription = Manager::OnPhaseComplete.Subscribe([this](int p) { completed = p; });
+    completeSubscription = Manager::OnGameComplete.Subscribe([this](float, int) { gameComplete = true; });
+    levelSubscription = Manager::OnLevelUp.Subscribe([this] { levelUp = true; });
+    dynoLoadSubscription = Manager::OnDynamometerLoad.Subscribe([this] { dynoLoaded = true; });
+    dynoUnloadSubscription = Manager::OnDynamometerUnload.Subscribe([this] { dynoUnloaded = true; });
     startedAt = gm::Time::Current().time;
   }
-  ~Impl() { Manager::OnPhaseComplete.Unsubscribe(subscription); }
+  ~Impl() {
+    Manager::OnPhaseComplete.Unsubscribe(subscription);
+    Manager::OnGameComplete.Unsubscribe(completeSubscription);
+    Manager::OnLevelUp.Unsubscribe(levelSubscription);
+    Manager::OnDynamometerLoad.Unsubscribe(dynoLoadSubscription);
+    Manager::OnDynamometerUnload.Unsubscribe(dynoUnloadSubscription);
+  }
 
   static double Now() { return gm::Time::Current().time; }
   static int64_t Frame() { return gm::Time::frameCount(); }
@@ -153,7 +181,11 @@ struct AutoplayBot::Impl {
 
   void Hold(const gm::Vector2& toolPoint) {
     tool = toolPoint;
-    finger = FingerFor(toolPoint);
+    HoldFinger(FingerFor(toolPoint));
+  }
+
+  void HoldFinger(const gm::Vector2& at) {
+    finger = at;
     if (holding) {
       gm::Input::Get().PointerMove(finger);
     } else {
@@ -276,14 +308,160 @@ struct AutoplayBot::Impl {
     return out;
   }
 
+  // The phase's done button: after painting, quality control when it opens (carried on past: no video can
+  // fix the spots yet), the stock rim when the wheels are to be changed, then the next phase.
+  void Done() {
+    if (Manager::Phase() == 1) {
+      if (Manager::IsQualityControlAvailable()) {
+        summary += "quality control: carried on past the missed spots\n";
+        Manager::FixDeclined();
+      }
+      if (Manager::WheelId().Value() == -1 && Manager::IsPhaseAvailable(2)) Manager::WheelId().SetValue(0);
+    }
+    NextPhase();
+  }
+  static void NextPhase() { Manager::SetPhase(Manager::Phase() + 1); }
+
+  // Per wheel: hold to unscrew, let go, press again and hold to swap and screw on; the car moves to the
+  // next wheel's view (and after the fourth to the next phase) by itself.
+  Status Wheels(double now) {
+    if (now - stageSince > kStageTimeout)
+      return Fail(Format("no progress changing wheel %.0f for %.0f s; giving up", stage, kStageTimeout));
+    double t = now - wheelSince;
+    gm::Vector3 c = Gearmend::Control::ScreenCenter();
+    if (t < 0) {
+      Release();
+    } else if (t < kUnscrewHold) {
+      if (!holding) HoldFinger({c.x, c.y});
+    } else if (t < kUnscrewHold + 0.1) {
+      Release();
+    } else if (t < kUnscrewHold + 0.1 + kScrewHold) {
+      if (!holding) HoldFinger({c.x, c.y});
+    } else {
+      // Not on yet: another cycle of presses.
+      Release();
+      wheelSince = now + kWheelPause;
+    }
+    return status;
+  }
+
+  // The dynamometer as its screen runs it: the first touch starts the countdown, the finger keeps the
+  // revs in the launch window until "GO", the run starts and the finger stays down through it; after
+  // the run the rig is left, and once it is unloaded the done button moves on.
+  Status Dyno(Gearmend::RepairableObject& car, double now) {
+    if (now - stageSince > kStageTimeout)
+      return Fail(Format("the dynamometer run did not end in %.0f s", kStageTimeout));
+    gm::Vector3 c = Gearmend::Control::ScreenCenter();
+    if (!dynoLoaded) {
+      Release();
+      return status;
+    }
+    if (dynoUnloaded) {
+      Release();
+      dynoLoaded = dynoUnloaded = dynoRunning = dynoLeft = false;
+      dynoSince = dynoDoneAt = -1;
+      summary += Format("dynamometer: %.0f hp measured\n", car.MeasuredPower);
+      NextPhase();
+      return status;
+    }
+    if (dynoDoneAt >= 0) {
+      Release();
+      if (!dynoLeft && now - dynoDoneAt >= kDynoLeave) {
+        dynoLeft = true;
+        Manager::DynamometerFinished();
+      }
+      return status;
+    }
+    if (dynoSince < 0) {
+      dynoSince = now;
+      HoldFinger({c.x, c.y});
+      return status;
+    }
+    if (!dynoRunning && now - dynoSince >= kCountdown) {
+      dynoRunning = true;
+      summary += Format("dynamometer launch at %.0f rpm\n", car.RPM);
+      car.StartDynoTest([this] { dynoDoneAt = Now(); });
+      if (!holding) HoldFinger({c.x, c.y});
+      return status;
+    }
+    if (dynoRunning) {
+      if (!holding) HoldFinger({c.x, c.y});
+    } else if (car.RPM < kLaunchLow) {
+      if (!holding) HoldFinger({c.x, c.y});
+    } else if (car.RPM > kLaunchHigh) {
+      Release();
+    }
+    return status;
+  }
+
+  // What closing the summary does: the best of the offers is taken and the car sold.
+  Status Sell(double now) {
+    Release();
+    gameComplete = false;
+    Gearmend::Reward& reward = Manager::Reward();
+    reward.id = static_cast<int>(std::max_element(reward.offers.begin(), reward.offers.end()) -
+                                 reward.offers.begin());
+    Gearmend::ObjectData* data = Manager::ObjectData();
+    std::string name = data ? data->name : std::string("?");
+    summary += "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") sold for " +
+               std::to_string(reward.Coins()) + " coins\n";
+    Manager::SellObject(false);
+    ++sold;
+    soldAt = now;
+    levelLoaded = false;
+    return status;
+  }
+
+  // After a sale: the new garage after a level-up, then the next car, the most valuable one the coins
+  // pay for (or the first car again).
+  Status AfterSale(double now) {
+    if (now - soldAt < kAfterSale) return status;
+    if (levelUp && !levelLoaded) {
+      levelUp = false;
+      levelLoaded = true;
+      summary += Format("level %.0f reached\n", Manager::Level());
+      Manager::LoadLevel();
+      soldAt = now - kAfterSale + kAfterLevel;
+      return status;
+    }
+    if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
+    return Buy(now);
+  }
+
+  // The next car: the most valuable one the coins pay for (or the first car again).
+  Status Buy(double now) {
+    int best = 0, bestValue = -1;
+    if (Gearmend::Config* c = Manager::Config())
+      for (size_t i = 0; i < c->objects.size(); ++i) {
+        int value = c->objects[i].value;
+        if (value <= Manager::Coins().Value() && value > bestValue) {
+          best = static_cast<int>(i);
+          bestValue = value;
+        }
+      }
+    Manager::BuyObject(best, false);
+    if (Manager::ObjectId().Value() != best) Manager::BuyObject(0, false);
+    if (Manager::ObjectId().Value() < 0) return Fail("no car could be bought after the sale");
+    summary += "bought car " + std::to_string(Manager::ObjectId().Value()) + "\n";
+    soldAt = -1;
+    phase = stage = -1;
+    step = Step::Start;
+    startedAt = now;
+    return status;
+  }
+
   Status Tick() {
     if (status != Status::Running) return status;
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
+    if (soldAt >= 0) return AfterSale(now);
+    if (gameComplete) return Sell(now);
     Manager* manager = Manager::Instance();
     Gearmend::RepairableObject* car = Manager::RepairableObject();
     gm::Camera* cam = gm::Camera::main();
     gm::SceneObject* surface = gm::SceneObject::Find(Gearmend::TouchSurface::ObjectName);
+    // A garage left empty by a sale in an earlier run: the car shop's purchase.
+    if (manager && !car && Manager::ObjectId().Value() < 0 && Manager::Config()) return Buy(now);
     if (!manager || !car || !cam || !surface || !surface->activeInHierarchy()) {
       Release();
       if (now - startedAt > kStartTimeout)
@@ -296,38 +474,28 @@ struct AutoplayBot::Impl {
     if (completed) {
       int done = *completed;
       completed.reset();
-      Release();
-      summary += Format("phase %.0f done at frame %.0f (%.2f s)\n", done, static_cast<double>(Frame()), now);
-      if (done >= 1) {
-        Gearmend::ObjectData* data = Manager::ObjectData();
-        summary += Format("precision %.4f after %.0f frames (%.2f s)\n", car->Precision(),
-                          static_cast<double>(Frame()), now);
-        std::string name = data ? data->name : std::string("?");
-        result =
-            "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted";
-        step = Step::Look;
-        lookSince = now;
+      if (done <= 1) {
+        Release();
+        summary +=
+            Format("phase %.0f done at frame %.0f (%.2f s)\n", done, static_cast<double>(Frame()), now);
+        if (done == 1) {
+          Gearmend::ObjectData* data = Manager::ObjectData();
+          summary += Format("precision %.4f after %.0f frames (%.2f s)\n", car->Precision(),
+                            static_cast<double>(Frame()), now);
+          std::string name = data ? data->name : std::string("?");
+          summary +=
+              "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted\n";
+        }
+        Done();
         return status;
       }
-      // What the phase's done button does after polishing: on to the next phase. (The interface's button
-      // takes over this call once it is in the scene.)
-      Manager::SetPhase(Manager::Phase() + 1);
-      return status;
-    }
-
-    if (step == Step::Look) {
-      if (Manager::CameraAnimating && now - lookSince < kLookTimeout) return status;
-      if (cars > 1)
-        return Fail(result + "; playing " + std::to_string(cars) +
-                    " cars needs the sale screens, which this version cannot use yet");
-      return Finish(result);
     }
 
     int p = Manager::Phase(), s = Manager::Stage();
-    if (p > 1)
-      return Finish("the car left painting (phase " + std::to_string(p) + ") before the bot finished it");
     if (p != phase || s != stage) {
       Release();
+      // A new wheel is started after a short pause; the car still settles into the next view.
+      wheelSince = now + (p == 2 && phase == 2 ? kWheelPause : 0);
       if (phase >= 0)
         summary += Format("phase %.0f stage %.0f left at frame %.0f (%.2f s)\n", phase, stage,
                           static_cast<double>(Frame()), now);
@@ -337,6 +505,14 @@ struct AutoplayBot::Impl {
       passes = 0;
       path.clear();
       step = Step::Settle;
+      return status;
+    }
+    if (p == 2) return Wheels(now);
+    if (p == 3) return Dyno(*car, now);
+    if (p >= 4) {
+      Release();
+      if (now - stageSince > kFinishTimeout)
+        return Fail(Format("the finished car got no picture and price within %.0f s", kFinishTimeout));
       return status;
     }
     if (now - stageSince > kStageTimeout)

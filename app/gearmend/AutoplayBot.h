@@ -7,9 +7,9 @@ namespace gearmend_app {
 
 // Plays the game as a person would, only through the pointer: for each stage of polishing and painting it
 // looks at the car from the camera, holds the finger so that the tool sweeps the visible body of that
-// stage, goes over the spots that still look unfinished, and waits for the stage to move on. A finished
-// phase is confirmed with the operation the phase's done button stands for. This version plays phases 0
-// and 1 of the car in the garage (in the default colour) and then stops.
+// stage, goes over the spots that still look unfinished, and waits for the stage to move on. It changes the
+// wheels and runs the dynamometer once those tools are unlocked, then sells the finished car and buys the
+// next. Where a screen is not there yet it calls the operation that screen's button stands for.
 class AutoplayBot {
  public:
   enum class Status { Running, Finished, Failed };
@@ -19,7 +19,7 @@ class AutoplayBot {
   // Seconds to wait for the main scene and the car before giving up.
   static constexpr double kStartTimeout = 30;
 
-  // cars: how many cars to play (--autoplay N); seed chooses the bot's small variations (--seed).
+  // cars: how many cars to play and sell (--autoplay N); seed chooses the bot's small variations (--seed).
   AutoplayBot(int cars, uint64_t seed);
   ~AutoplayBot();
   AutoplayBot(const AutoplayBot&) = delete;

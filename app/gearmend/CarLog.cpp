@@ -11,6 +11,7 @@
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
+#include "game/core/Reward.h"
 #endif
 
 namespace gearmend_app {
@@ -34,6 +35,8 @@ struct Entry {
   float precision = 0;
   int phase = 0, stage = 0;
   bool sold = false;
+  // Set when the car is finished (picture and price) and when it is sold.
+  gm::Json finished;
 };
 
 struct Log {
@@ -115,6 +118,7 @@ gm::Json ToJson(Entry& e) {
   j["phase_precision"] = inGarage ? gm::Json(car->PhasePrecision) : gm::Json(nullptr);
   j["stage_precision"] = inGarage ? gm::Json(car->StagePrecision) : gm::Json(nullptr);
   j["precision"] = e.precision;
+  j["finished"] = e.finished.is_null() ? gm::Json(nullptr) : e.finished;
   return j;
 }
 
@@ -148,11 +152,39 @@ void CarLog::Start() {
       Keep(*e);
     }
   });
+  Manager::OnGameComplete.Subscribe([](float precision, int power) {
+    if (Entry* e = Current()) {
+      const Gearmend::Reward& r = Manager::Reward();
+      gm::Json f = gm::Json::object();
+      f["id"] = e->objectId;
+      f["name"] = e->name;
+      f["precision"] = precision;
+      f["stars"] = Manager::Stars();
+      f["offers"] = gm::Json(std::vector<int>(r.offers.begin(), r.offers.end()));
+      f["accepted_offer"] = nullptr;
+      f["paid"] = nullptr;
+      f["experience"] = r.exp;
+      f["multiplier"] = r.multiplier;
+      f["measured_power"] = power;
+      Gearmend::ObjectData* data = Manager::ObjectData();
+      f["picture"] = data ? data->IconPath().string() : std::string();
+      // The car's catalogue value: what buying it costs.
+      f["value"] = data ? data->value : 0;
+      f["wheels_changed"] = e->car && e->car->ReplacedWheels() == 4;
+      e->finished = f;
+    }
+  });
   Manager::OnObjectSold.Subscribe([] {
     if (Entry* e = Current()) {
       MeasureLast(*e);
       Keep(*e);
       e->sold = true;
+      // The offer taken and what it pays (the sale pays it right after this).
+      if (e->finished.is_object()) {
+        const Gearmend::Reward& r = Manager::Reward();
+        e->finished["accepted_offer"] = r.id;
+        e->finished["paid"] = r.Coins();
+      }
     }
   });
 }

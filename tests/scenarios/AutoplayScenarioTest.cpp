@@ -69,17 +69,36 @@ class AutoplayScenario : public ::testing::Test {
   fs::path dir;
 };
 
-// The first car, worked by the bot through the touch surface from rust to paint, as the player would.
-TEST_F(AutoplayScenario, BotPolishesAndPaintsTheFirstCar) {
-  // The car as it stands before any work, from the same viewpoint the bot ends on (stage 0).
-  Result before = RunGearmend("--headless --frames 30 --screenshot " + Path("before.png") + " --data-dir " +
-                              Path("fresh"));
-  ASSERT_EQ(before.code, 0) << before.output;
+// The finished car's picture: 256x256, the car (opaque pixels on a clear background) in light paint with
+// hardly any rust left.
+void ExpectFinishedPicture(const std::string& file) {
+  SCOPED_TRACE(file);
+  auto t = gm::Texture2D::FromPNGFile(file);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width(), 256);
+  EXPECT_EQ(t->height(), 256);
+  int opaque = 0, rusty = 0, light = 0;
+  for (int y = 0; y < t->height(); ++y)
+    for (int x = 0; x < t->width(); ++x) {
+      gm::Color32 c = t->GetPixel32(x, y);
+      if (c.a == 0) continue;
+      ++opaque;
+      rusty += Rusty(c);
+      light += LightPaint(c);
+    }
+  EXPECT_GT(opaque, 256 * 256 / 10);
+  EXPECT_LT(rusty, opaque / 100) << opaque;
+  EXPECT_GT(light, opaque / 2) << opaque;
+}
 
-  Result run = RunGearmend("--headless --autoplay 1 --seed 7 --report " + Path("r.json") + " --screenshot " +
-                           Path("after.png") + " --data-dir " + Path("data"));
+// The first car, worked by the bot through the touch surface from rust to paint, as the player would, and
+// sold: its picture shows it painted.
+TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
+  Result run = RunGearmend("--headless --autoplay 1 --seed 7 --report " + Path("r.json") + " --data-dir " +
+                           Path("data"));
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_NE(run.output.find("polished and painted"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("car 0 (runabout) polished and painted"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("autoplay: sold 1 cars"), std::string::npos) << run.output;
 
   gm::Json report = ReadJson(dir / "r.json");
   ASSERT_TRUE(report.is_object());
@@ -87,11 +106,12 @@ TEST_F(AutoplayScenario, BotPolishesAndPaintsTheFirstCar) {
   ASSERT_EQ(report["cars"].size(), 1u) << report.dump(2);
   const gm::Json& car = report["cars"][0];
   EXPECT_EQ(car["object_id"], 0);
-  EXPECT_EQ(car["in_garage"], true);
+  EXPECT_EQ(car["in_garage"], false);
+  EXPECT_EQ(car["sold"], true);
   EXPECT_EQ(car["phases_completed"], gm::Json::parse("[0, 1]")) << car.dump(2);
   EXPECT_GT(car["precision"].get<double>(), 0.75) << car.dump(2);
-  EXPECT_EQ(report["state"]["phase"], 1);
-  EXPECT_EQ(report["state"]["object_id"], 0);
+  EXPECT_EQ(report["state"]["object_id"], -1);
+  EXPECT_EQ(report["state"]["game_count"], 1);
   // Every stage was left at or above the lowest stage threshold; a stage the car skips (the roof when it
   // is not painted) is not measured.
   for (const gm::Json& phase : car["phases"]) {
@@ -106,48 +126,89 @@ TEST_F(AutoplayScenario, BotPolishesAndPaintsTheFirstCar) {
       }
     EXPECT_GE(measured, 4);
   }
-
-  // Where the picture changed from rust, it now shows the light paint. The tools rest in the lower right of
-  // the view (the polisher before, the airbrush after), so that corner is left out.
-  auto a = gm::Texture2D::FromPNGFile(Path("before.png"));
-  auto b = gm::Texture2D::FromPNGFile(Path("after.png"));
-  ASSERT_TRUE(a && b);
-  ASSERT_EQ(a->width(), b->width());
-  ASSERT_EQ(a->height(), b->height());
-  int rust = 0, stillRusty = 0, painted = 0;
-  for (int y = 0; y < a->height(); ++y)
-    for (int x = 0; x < a->width(); ++x) {
-      if (x > a->width() / 2 && y < a->height() * 35 / 100) continue;  // rows are bottom-up
-      gm::Color32 p = a->GetPixel32(x, y), q = b->GetPixel32(x, y);
-      // The garage's brown walls and floor look rusty too, but stay as they are.
-      if (!Rusty(p) || std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 60) continue;
-      ++rust;
-      stillRusty += Rusty(q);
-      painted += LightPaint(q);
-    }
-  // The rusty body covers a good part of the first picture.
-  EXPECT_GT(rust, a->width() * a->height() / 20);
-  EXPECT_LT(stillRusty, rust / 20) << rust;
-  EXPECT_GT(painted, rust * 85 / 100) << rust;
+  ASSERT_TRUE(car["finished"].is_object()) << car.dump(2);
+  EXPECT_EQ(car["finished"]["picture"], (dir / "data" / "runabout.png").string());
+  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
 }
 
-// The same seed plays the same game; asked for more cars than this version can sell, the bot plays the
-// first one and then gives up with a message and exit code 1, writing the report all the same.
-TEST_F(AutoplayScenario, SameSeedPlaysTheSameGameAndMoreCarsThanItCanSellIsAFailure) {
+// The same seed plays the same game (the pictures lie in each run's own folder).
+TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
   Result one = RunGearmend("--headless --autoplay 1 --seed 3 --report " + Path("one.json") + " --data-dir " +
                            Path("one"));
   ASSERT_EQ(one.code, 0) << one.output;
-  Result two = RunGearmend("--headless --autoplay 2 --seed 3 --report " + Path("two.json") + " --data-dir " +
+  Result two = RunGearmend("--headless --autoplay 1 --seed 3 --report " + Path("two.json") + " --data-dir " +
                            Path("two"));
-  EXPECT_EQ(two.code, 1) << two.output;
-  EXPECT_NE(two.output.find("gearmend: autoplay: car 0 (runabout) polished and painted; playing 2 cars"),
-            std::string::npos)
-      << two.output;
+  ASSERT_EQ(two.code, 0) << two.output;
   gm::Json a = ReadJson(dir / "one.json"), b = ReadJson(dir / "two.json");
   ASSERT_TRUE(a.is_object() && b.is_object());
   EXPECT_EQ(a["frames"], b["frames"]);
+  ASSERT_TRUE(a["cars"][0]["finished"].is_object()) << a.dump(2);
+  a["cars"][0]["finished"].erase("picture");
+  b["cars"][0]["finished"].erase("picture");
   EXPECT_EQ(a["cars"], b["cars"]);
+  EXPECT_EQ(a["state"], b["state"]);
   EXPECT_EQ(a["cars"][0]["phases_completed"], gm::Json::parse("[0, 1]"));
+}
+
+// What the finished cars of a run paid and what buying the next ones cost (each car after the first
+// of the run was bought at its catalogue value, the first only when the garage stood empty).
+int Earned(const gm::Json& cars, bool firstBought) {
+  int coins = 0;
+  for (size_t i = 0; i < cars.size(); ++i) {
+    const gm::Json& f = cars[i]["finished"];
+    EXPECT_TRUE(f.is_object()) << cars[i].dump(2);
+    if (!f.is_object()) continue;
+    EXPECT_EQ(cars[i]["sold"], true);
+    EXPECT_EQ(f["paid"], f["offers"][f["accepted_offer"].get<size_t>()]);
+    coins += f["paid"].get<int>();
+    if (i > 0 || firstBought) coins -= f["value"].get<int>();
+  }
+  return coins;
+}
+
+// Three cars sold from a fresh start, the tools unlocking on the way (the dynamometer after the second
+// sale); a second run on the same folder goes on from there: it buys its first car with the stored coins
+// and, the drill now unlocked, changes all four wheels.
+TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress) {
+  Result first = RunGearmend("--headless --autoplay 3 --seed 1 --report " + Path("r1.json") + " --data-dir " +
+                             Path("D"));
+  ASSERT_EQ(first.code, 0) << first.output;
+  EXPECT_NE(first.output.find("autoplay: sold 3 cars"), std::string::npos) << first.output;
+  gm::Json r1 = ReadJson(dir / "r1.json");
+  ASSERT_TRUE(r1.is_object());
+  const gm::Json& cars1 = r1["cars"];
+  ASSERT_EQ(cars1.size(), 3u) << r1.dump(2);
+  EXPECT_EQ(r1["state"]["game_count"], 3);
+  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false)) << r1.dump(2);
+  EXPECT_EQ(r1["state"]["object_id"], -1);
+  for (const gm::Json& car : cars1) {
+    SCOPED_TRACE(car.dump());
+    EXPECT_EQ(car["finished"]["id"], car["object_id"]);
+    EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
+    EXPECT_GE(car["finished"]["stars"].get<int>(), 1);
+    EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
+    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
+  }
+  // The third car ran on the dynamometer (unlocked by the second sale), the first two did not.
+  EXPECT_EQ(cars1[0]["finished"]["measured_power"], 0);
+  EXPECT_GT(cars1[2]["finished"]["measured_power"].get<int>(), 0);
+
+  Result second = RunGearmend("--headless --autoplay 2 --seed 1 --report " + Path("r2.json") +
+                              " --data-dir " + Path("D"));
+  ASSERT_EQ(second.code, 0) << second.output;
+  gm::Json r2 = ReadJson(dir / "r2.json");
+  ASSERT_TRUE(r2.is_object());
+  const gm::Json& cars2 = r2["cars"];
+  ASSERT_EQ(cars2.size(), 2u) << r2.dump(2);
+  EXPECT_EQ(r2["state"]["game_count"], 5);
+  EXPECT_EQ(r2["state"]["coins"], r1["state"]["coins"].get<int>() + Earned(cars2, true)) << r2.dump(2);
+  // The stored coins buy more than the first car.
+  EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
+  // The fourth sale unlocked the drill; the fifth car had its four wheels changed.
+  EXPECT_EQ(cars2[0]["finished"]["wheels_changed"], false);
+  EXPECT_EQ(cars2[1]["finished"]["wheels_changed"], true) << cars2[1].dump(2);
+  EXPECT_EQ(r2["state"]["tool_count"], 4);
+  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>());
 }
 
 }  // namespace
