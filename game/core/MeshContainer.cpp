@@ -42,11 +42,10 @@ MeshContainer::MeshContainer(const gm::MeshFilter& filter, int subMesh, float ro
     worldVertices[i] = gm::Vector3(toWorld * gm::Vector4(vertices[i], 1.0f));
 
   const size_t n = vertices.size();
-  _membership.assign(n, 0);
-  _corner.assign(n, 0);
+  _info.assign(n, VertexInfo{});
   for (size_t i = 0; i < n; ++i) {
-    _corner[i] = static_cast<uint8_t>(CornerStage(worldVertices[i]));
-    if (worldVertices[i].y > roofY) _membership[i] |= kRoof;
+    _info[i].corner = static_cast<uint8_t>(CornerStage(worldVertices[i]));
+    if (worldVertices[i].y > roofY) _info[i].membership |= kRoof;
   }
   std::vector<uint8_t> seen(n, 0);
   for (uint32_t t : triangles) {
@@ -76,9 +75,9 @@ void MeshContainer::AddToState(int state, int v, std::vector<uint8_t>& listed, f
   if (listed[i]) return;
   listed[i] = 1;
   auto& lists = states[static_cast<size_t>(state)].indexes;
-  lists[_corner[i]].push_back(v);
+  lists[_info[i].corner].push_back(v);
   if (worldVertices[i].y > roofY) lists[2].push_back(v);
-  _membership[i] |= state == 0 ? kInPolishing : kInPainting;
+  _info[i].membership |= state == 0 ? kInPolishing : kInPainting;
   ++_phaseEntries[static_cast<size_t>(state)];
 }
 
@@ -151,17 +150,31 @@ void MeshContainer::Select(const gm::Vector3& center, float radius, std::vector<
   auto cellIndex = [](float v, int n) {
     return static_cast<int>(std::clamp(std::floor(v), 0.0f, static_cast<float>(n - 1)));
   };
-  int x0 = cellIndex(lo.x, g.nx), x1 = cellIndex(hi.x, g.nx);
   int y0 = cellIndex(lo.y, g.ny), y1 = cellIndex(hi.y, g.ny);
   int z0 = cellIndex(lo.z, g.nz), z1 = cellIndex(hi.z, g.nz);
-  for (int z = z0; z <= z1; ++z)
+  // Only the cells the sphere reaches: rows whose slab it misses are skipped, and each row is cut to the
+  // sphere's width at that slab.
+  const float reach = r + margin, reach2 = reach * reach;
+  auto gap = [&](float c, float o, int i) {
+    float low = o + static_cast<float>(i) * g.cell, high = low + g.cell;
+    return c < low ? low - c : (c > high ? c - high : 0.0f);
+  };
+  for (int z = z0; z <= z1; ++z) {
+    const float dz = gap(center.z, g.origin.z, z);
     for (int y = y0; y <= y1; ++y) {
+      const float dy = gap(center.y, g.origin.y, y);
+      const float rest = reach2 - dy * dy - dz * dz;
+      if (rest < 0) continue;
+      const float half = std::sqrt(rest);
+      int x0 = cellIndex((center.x - half - g.origin.x) / g.cell, g.nx);
+      int x1 = cellIndex((center.x + half - g.origin.x) / g.cell, g.nx);
       size_t row = (size_t(z) * size_t(g.ny) + size_t(y)) * size_t(g.nx);
       // Cells of one row are contiguous in the item list.
       uint32_t begin = g.start[row + size_t(x0)], end = g.start[row + size_t(x1) + 1];
       for (uint32_t k = begin; k < end; ++k)
         if (Within(g.points[k], center, radius)) out.push_back(g.items[k]);
     }
+  }
 }
 
 void MeshContainer::SelectByScan(const gm::Vector3& center, float radius, std::vector<int>& out) const {
@@ -171,27 +184,17 @@ void MeshContainer::SelectByScan(const gm::Vector3& center, float radius, std::v
 
 // ---- measures ----
 
-uint8_t MeshContainer::Measures(int v, float offset) const {
-  const float a = colors[static_cast<size_t>(v)].a;
-  uint8_t m = 0;
-  if (offset < _polishLimit) m |= kPolishedOffset;
-  if (a > PaintedAlpha) m |= kPaintedColor;
-  if (a > PolishedAlpha) m |= kPolishedColor;
-  return m;
-}
-
 void MeshContainer::Recount(float polishLimit) {
   _polishLimit = polishLimit;
   const size_t n = vertices.size();
-  _measures.assign(n, 0);
   _polished = 0;
   _phaseGood = {};
   _stageGood = {};
   for (size_t i = 0; i < n; ++i) {
-    uint8_t m = Measures(static_cast<int>(i), Offset(static_cast<int>(i)));
-    _measures[i] = m;
-    uint8_t in = _membership[i];
-    int corner = _corner[i];
+    uint8_t m = Measures(colors[i].a, Offset(static_cast<int>(i)) < _polishLimit);
+    _info[i].measures = m;
+    uint8_t in = _info[i].membership;
+    int corner = _info[i].corner;
     bool roof = (in & kRoof) != 0;
     if (m & kPolishedOffset) ++_polished;
     if (in & kInPolishing) {
@@ -209,26 +212,11 @@ void MeshContainer::Recount(float polishLimit) {
   }
 }
 
-void MeshContainer::Refresh(int v, float offset) {
-  size_t i = static_cast<size_t>(v);
-  uint8_t m = Measures(v, offset);
-  if (m != _measures[i]) Apply(i, m);
-}
-
-void MeshContainer::RefreshColor(int v) {
-  size_t i = static_cast<size_t>(v);
-  const float a = colors[i].a;
-  uint8_t m = _measures[i] & kPolishedOffset;
-  if (a > PaintedAlpha) m |= kPaintedColor;
-  if (a > PolishedAlpha) m |= kPolishedColor;
-  if (m != _measures[i]) Apply(i, m);
-}
-
 void MeshContainer::Apply(size_t i, uint8_t m) {
-  uint8_t old = _measures[i];
-  _measures[i] = m;
-  uint8_t in = _membership[i];
-  size_t corner = _corner[i];
+  uint8_t old = _info[i].measures;
+  _info[i].measures = m;
+  uint8_t in = _info[i].membership;
+  size_t corner = _info[i].corner;
   bool roof = (in & kRoof) != 0;
   auto delta = [&](uint8_t bit) { return ((m & bit) ? 1 : 0) - ((old & bit) ? 1 : 0); };
   if (int d = delta(kPolishedOffset)) {

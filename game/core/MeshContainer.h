@@ -53,7 +53,7 @@ class MeshContainer {
   // The distinct vertices of the sub-mesh, in the order the triangles first use them.
   const std::vector<int>& SubMeshVertices() const { return _subMeshVertices; }
   int VertexCount() const { return static_cast<int>(vertices.size()); }
-  bool IsRoof(int v) const { return (_membership[static_cast<size_t>(v)] & kRoof) != 0; }
+  bool IsRoof(int v) const { return (_info[static_cast<size_t>(v)].membership & kRoof) != 0; }
 
   // The selection test: the authored world position lies within radius of center.
   static bool Within(const gm::Vector3& world, const gm::Vector3& center, float radius) {
@@ -77,9 +77,19 @@ class MeshContainer {
   // Updates the counts after vertex v's position or colour changed.
   void Refresh(int v) { Refresh(v, Offset(v)); }
   // The same with the vertex's offset already known.
-  void Refresh(int v, float offset);
+  void Refresh(int v, float offset) {
+    const size_t i = static_cast<size_t>(v);
+    const uint8_t m = Measures(colors[i].a, offset < _polishLimit);
+    if (m != _info[i].measures) Apply(i, m);
+  }
   // The same after only its colour changed.
-  void RefreshColor(int v);
+  void RefreshColor(int v) {
+    const size_t i = static_cast<size_t>(v);
+    const uint8_t m = Measures(colors[i].a, (_info[i].measures & kPolishedOffset) != 0);
+    if (m != _info[i].measures) Apply(i, m);
+  }
+  // Where vertex v's bookkeeping lies, for fetching it ahead of use.
+  const void* InfoOf(int v) const { return &_info[static_cast<size_t>(v)]; }
   float PolishLimit() const { return _polishLimit; }
 
   // Vertices (of the whole mesh) whose offset is below the limit.
@@ -100,15 +110,22 @@ class MeshContainer {
   static constexpr uint8_t kInPolishing = 1, kInPainting = 2, kRoof = 4;
   static constexpr uint8_t kPolishedOffset = 1, kPaintedColor = 2, kPolishedColor = 4;
 
-  uint8_t Measures(int v, float offset) const;
+  static uint8_t Measures(float alpha, bool polishedOffset) {
+    return static_cast<uint8_t>((polishedOffset ? kPolishedOffset : 0) |
+                                (alpha > PaintedAlpha ? kPaintedColor : 0) |
+                                (alpha > PolishedAlpha ? kPolishedColor : 0));
+  }
   void Apply(size_t i, uint8_t measures);
   void AddToState(int state, int v, std::vector<uint8_t>& listed, float roofY);
   void BuildGrid();
 
   std::vector<int> _subMeshVertices;
-  std::vector<uint8_t> _membership;  // kInPolishing | kInPainting | kRoof
-  std::vector<uint8_t> _corner;      // corner stage of each vertex
-  std::vector<uint8_t> _measures;    // kPolishedOffset | kPaintedColor | kPolishedColor, as last counted
+  struct VertexInfo {
+    uint8_t membership = 0;  // kInPolishing | kInPainting | kRoof
+    uint8_t corner = 0;      // corner stage
+    uint8_t measures = 0;    // kPolishedOffset | kPaintedColor | kPolishedColor, as last counted
+  };
+  std::vector<VertexInfo> _info;
   float _polishLimit = 0;
   int _polished = 0;
   std::array<int, 2> _phaseEntries{}, _phaseGood{};

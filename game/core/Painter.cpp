@@ -334,27 +334,37 @@ bool Painter::Work(RepairableObject& car, const gm::RaycastHit& hit, float dt) {
       const float moveK = gm::Mathf::Clamp01(dt * 20);
       const float turnK = gm::Mathf::Clamp01(dt * 5);
       const size_t count = _selection.size();
+      const int* selected = _selection.data();
+      gm::Vector3* position = m.vertices.data();
+      gm::Vector3* normal = m.normals.data();
+      gm::Color* colour = m.colors.data();
+      const gm::Vector3* authored = m.defaultVertices.data();
+      const gm::Vector3* authoredNormal = m.defaultNormals.data();
       for (size_t k = 0; k < count; ++k) {
         // The selected vertices lie scattered in the arrays: ask for the ones a few steps ahead early.
         if (k + kPrefetch < count) {
-          size_t ahead = static_cast<size_t>(_selection[k + kPrefetch]);
-          __builtin_prefetch(&m.vertices[ahead], 1);
-          __builtin_prefetch(&m.defaultVertices[ahead]);
-          __builtin_prefetch(&m.normals[ahead], 1);
-          __builtin_prefetch(&m.defaultNormals[ahead]);
-          __builtin_prefetch(&m.colors[ahead], 1);
+          size_t ahead = static_cast<size_t>(selected[k + kPrefetch]);
+          __builtin_prefetch(position + ahead, 1);
+          __builtin_prefetch(authored + ahead);
+          __builtin_prefetch(normal + ahead, 1);
+          __builtin_prefetch(authoredNormal + ahead);
+          __builtin_prefetch(colour + ahead, 1);
+          if (counting) __builtin_prefetch(m.InfoOf(static_cast<int>(ahead)), 1);
         }
-        const int v = _selection[k];
-        size_t i = static_cast<size_t>(v);
-        m.vertices[i] = Toward(m.vertices[i], m.defaultVertices[i], moveK);
-        const float offset = m.Offset(v);
-        if (offset < polishLimit && !Same(m.normals[i], m.defaultNormals[i])) {
-          m.normals[i] = m.defaultNormals[i];
-          m.colors[i] = color;
+        const int v = selected[k];
+        const size_t i = static_cast<size_t>(v);
+        const gm::Vector3 p = Toward(position[i], authored[i], moveK);
+        position[i] = p;
+        // The vertex's offset, as MeshContainer::Offset measures it.
+        const gm::Vector3 d = authored[i] - p;
+        const float offset = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (offset < polishLimit && !Same(normal[i], authoredNormal[i])) {
+          normal[i] = authoredNormal[i];
+          colour[i] = color;
           busy = true;
         } else {
-          m.normals[i] = Toward(m.normals[i], m.defaultNormals[i], turnK);
-          m.colors[i] = Toward(m.colors[i], color, turnK);
+          normal[i] = Toward(normal[i], authoredNormal[i], turnK);
+          colour[i] = Toward(colour[i], color, turnK);
         }
         if (counting) m.Refresh(v, offset);
       }
