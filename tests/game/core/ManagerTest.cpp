@@ -452,6 +452,44 @@ TEST_F(ManagerTest, TheCameraGlidesToTheStageAndStopsInTheFinishedPhase) {
   EXPECT_NEAR(rig->FOV(), 100, 0.5f);
 }
 
+// In the wheel phase the camera glides along one side of the car but never through it: going from wheel 1
+// (left rear) to wheel 2 (right rear) fades the screen and jumps instead.
+TEST_F(ManagerTest, TheWheelViewsGlideOnOneSideAndFadeAcrossTheCar) {
+  Manager::DrillUnlocked().SetValue(true);
+  Start();
+  auto* rig = Manager::Camera();
+  Manager::SetPhase(2);
+  ASSERT_EQ(Manager::Phase(), 2);
+  Frames(600);  // settle at wheel 0
+  ASSERT_FALSE(Manager::CameraAnimating);
+  Manager::SetStage(1);  // wheel 1: same side
+  Frames(1);
+  EXPECT_TRUE(Manager::CameraAnimating);
+  EXPECT_FALSE(manager->dimmer->IsActive());
+  Frames(600);
+  ASSERT_FALSE(Manager::CameraAnimating);
+  float leftX = rig->transform->position().x;
+  ASSERT_LT(leftX, 0);
+  Manager::SetStage(3);  // wheel 2: the other side of the car
+  ASSERT_EQ(Manager::View(), 2);
+  Frames(1);
+  EXPECT_TRUE(manager->dimmer->IsActive());
+  // Until the screen is covered the camera stays where it was; then it is on the target at once.
+  EXPECT_FLOAT_EQ(rig->transform->position().x, leftX);
+  gm::Vector3 position;
+  gm::Quaternion rotation;
+  float fov = 0;
+  ASSERT_TRUE(manager->GetSettings(position, rotation, fov));
+  bool crossedGradually = false;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    float x = rig->transform->position().x;
+    if (x > leftX + 0.01f && std::abs(x - position.x) > 0.01f) crossedGradually = true;
+  }
+  EXPECT_FALSE(crossedGradually);
+  EXPECT_NEAR(rig->transform->position().x, position.x, 0.01f);
+}
+
 TEST_F(ManagerTest, TheDimmerCoversThenClears) {
   Start();
   Dimmer* d = manager->dimmer.Get();
