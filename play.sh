@@ -6,4 +6,8 @@ cd "$(dirname "$0")"
 ./setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
+# Without a display and without arguments the bot plays a car headless, as a person would.
+if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  set -- --headless --autoplay 1
+fi
 exec ./build/release/bin/gearmend "$@"
