@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target gearmend
 # Without a display and without arguments the bot plays a car headless, as a person would.
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   set -- --headless --autoplay 1

@@ -2,6 +2,10 @@
 # so adding a file needs no CMake edit; a test folder is one GoogleTest executable.
 
 set(GM_WARNINGS -Wall -Wextra -Werror)
+# GCC 12's optimiser reports false -Wrestrict overlaps inside std::string (fixed in later releases).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND GM_WARNINGS -Wno-restrict)
+endif()
 
 # GCC 12 reports false "maybe uninitialized" warnings inside the standard library (std::function, regex)
 # when sanitizer instrumentation is combined with optimisation; the plain builds keep the warning.
