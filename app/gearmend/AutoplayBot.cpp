@@ -275,7 +275,9 @@ struct AutoplayBot::Impl {
         if (!InStage(stage, g, car.roofY)) continue;
         if (glm::dot(glm::cross(b - a, c - a) * winding, eye - g) <= 0) continue;
         gm::Vector3 s = cam.WorldToScreenPoint(g);
-        if (s.z <= cam.nearClipPlane() || s.x < 0 || s.y < 0 || s.x >= w || s.y >= h) continue;
+        // The tool reaches an eighth of the screen beyond either side (it leads the finger), so the body
+        // just past the edge of the view is worked too.
+        if (s.z <= cam.nearClipPlane() || s.x < -w / 8 || s.y < 0 || s.x >= w * 9 / 8 || s.y >= h) continue;
         bool rough = !haveColors || ColorDistance(colors[i0], goal) > kUnfinished ||
                      ColorDistance(colors[i1], goal) > kUnfinished ||
                      ColorDistance(colors[i2], goal) > kUnfinished;
