@@ -12,24 +12,14 @@
 
 #include "platform/json/Json.h"
 #include "platform/render/Texture2D.h"
+#include "support/GearmendProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string output;
-};
-
-Result Shell(const std::string& cmd) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  int status = p ? pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using Result = gm::testing::GearmendResult;
+const auto Shell = gm::testing::RunShell;
 
 bool Have(const char* tool) {
   return Shell(std::string("command -v ") + tool + " >/dev/null").code == 0;

@@ -12,25 +12,14 @@
 
 #include "platform/json/Json.h"
 #include "platform/render/Texture2D.h"
+#include "support/GearmendProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string output;
-};
-
-Result RunGearmend(const std::string& args) {
-  std::string cmd = std::string(GM_BIN_DIR) + "/gearmend " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  int status = p ? pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using Result = gm::testing::GearmendResult;
+using gm::testing::RunGearmend;
 
 gm::Json ReadJson(const fs::path& file) {
   std::ifstream in(file);
