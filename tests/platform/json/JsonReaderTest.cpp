@@ -26,6 +26,7 @@ TEST(JsonReaderTest, DepthCountsBracketsOutsideStringsOnly) {
       {R"({"a": [1, {"b": []}], "c": {}})", 4},
       {R"(["[[[[", "{{"])", 1},
       {R"(["a\"[[[", "\\", [[]]])", 3},  // an escaped quote stays in the string; an escaped backslash ends
+      {"[]][[", 2},                      // a stray closer never takes the count below zero
       {Nested(64), 64},
       {Nested(65), 65},
   };
