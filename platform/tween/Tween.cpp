@@ -108,13 +108,15 @@ bool Tween::Advance(float seconds) {
   }
   if (delayElapsed_ < delay_) {
     delayElapsed_ += seconds;
-    if (delayElapsed_ < delay_) return true;
+    if (delayElapsed_ < delay_ - 1e-5f) return true;
+    delayElapsed_ = std::max(delayElapsed_, delay_);
     seconds = delayElapsed_ - delay_;
     delayElapsed_ = delay_;
   }
   elapsed_ += seconds;
   float total = TotalDuration();
-  if (total >= 0 && elapsed_ >= total) {
+  // Frame times summed in floats fall a hair short of the round figure they make.
+  if (total >= 0 && elapsed_ >= total - 1e-5f) {
     elapsed_ = total;
     Goto(total);
     if (killed_) return false;

@@ -15,24 +15,34 @@ void SvgImage::SetDocument(std::shared_ptr<SvgDocument> d) {
 }
 
 bool SvgImage::SetFile(const std::string& path) {
+  generator_ = nullptr;
   auto d = SvgDocument::Shared(path);
   SetDocument(d);
   return d != nullptr;
 }
 
-void SvgImage::Prepare(float pixelWidth, float pixelHeight) {
+void SvgImage::SetGenerator(Generator g) {
+  generator_ = std::move(g);
+  generatedFor_ = {-1, -1};
+  SetDocument(nullptr);
+}
+
+void SvgImage::Prepare(Vector2 size, float pixelScale) {
+  if (size.x <= 0 || size.y <= 0) return;
+  if (generator_ &&
+      (std::abs(size.x - generatedFor_.x) > 0.5f || std::abs(size.y - generatedFor_.y) > 0.5f)) {
+    generatedFor_ = size;
+    SetDocument(generator_(size));
+  }
   if (!document_) return;
-  int w = static_cast<int>(std::lround(pixelWidth)), h = static_cast<int>(std::lround(pixelHeight));
+  int w = static_cast<int>(std::lround(size.x * pixelScale)),
+      h = static_cast<int>(std::lround(size.y * pixelScale));
   if (w < 1 || h < 1) return;
-  auto within = [](int have, int want) {
-    return have > 0 && static_cast<float>(want) >= 0.8f * static_cast<float>(have) &&
+  auto near = [](int have, int want) {
+    return static_cast<float>(want) >= 0.8f * static_cast<float>(have) &&
            static_cast<float>(want) <= 1.25f * static_cast<float>(have);
   };
-  // Keep the render while the size stays near it, unless the shape (aspect) changed.
-  bool sameShape = renderedW_ > 0 && std::abs(static_cast<float>(w) / static_cast<float>(h) -
-                                              static_cast<float>(renderedW_) / static_cast<float>(renderedH_)) <
-                                         0.02f;
-  if (texture() && sameShape && within(renderedW_, w) && within(renderedH_, h)) return;
+  if (texture() && renderedW_ > 0 && near(renderedW_, w) && near(renderedH_, h)) return;
   if (auto t = document_->Render(w, h)) {
     SetTexture(t);
     renderedW_ = w;
@@ -41,10 +51,7 @@ void SvgImage::Prepare(float pixelWidth, float pixelHeight) {
 }
 
 void SvgImage::Populate(QuadBatch& out, const Matrix4& toScreen, float pixelScale, const Color& tint) {
-  if (RectTransform* rt = rectTransform()) {
-    Rect r = rt->rect();
-    Prepare(r.width * pixelScale, r.height * pixelScale);
-  }
+  if (RectTransform* rt = rectTransform()) Prepare(rt->rect().size(), pixelScale);
   Image::Populate(out, toScreen, pixelScale, tint);
 }
 

@@ -93,10 +93,9 @@ TEST(TweenTest, LoopsRestartYoyoAndForeverUntilKilled) {
   SceneObject* yoyo = SceneObject::Create("yoyo");
   SceneObject* forever = SceneObject::Create("forever");
   int restartDone = 0;
-  Tweens::Move(restart->transform(), {1, 0, 0}, 0.25f)
-      ->SetEase(EaseType::Linear)
-      .SetLoops(2)
-      .OnComplete([&] { ++restartDone; });
+  Tweens::Move(restart->transform(), {1, 0, 0}, 0.25f)->SetEase(EaseType::Linear).SetLoops(2).OnComplete([&] {
+    ++restartDone;
+  });
   Tweens::Move(yoyo->transform(), {1, 0, 0}, 0.25f)->SetEase(EaseType::Linear).SetLoops(2, LoopType::Yoyo);
   auto f = Tweens::Move(forever->transform(), {1, 0, 0}, 0.25f);
   f->SetEase(EaseType::Linear).SetLoops(-1);
