@@ -20,6 +20,8 @@ class AdvertisingIdService : public CoreService,
   void OnAdvertisingIdInfoReceived(const AdvertisingIdInfo& info);
 
   bool AwaitingNativeResponse() const { return awaitingNativeResponse_; }
+  // The cached answer (whose identifier must stay out of logs and reports).
+  const std::optional<AdvertisingIdInfo>& CachedInfo() const { return cachedAdvertisingIdInfo_; }
 
  protected:
   // Starts the platform's request; the answer comes to OnAdvertisingIdInfoReceived.

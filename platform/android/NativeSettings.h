@@ -30,6 +30,9 @@ struct NativeSettings {
   std::string locale;  // "de-DE"; empty: the process locale
 
   static NativeSettings& Current();
+  // The values of the loaded settings file ("servers.remote_config", "remote_config", "consent",
+  // "advertising_id", "locale"); the defaults above for what it leaves out.
+  static NativeSettings FromSettings();
 };
 
 }  // namespace gm::android

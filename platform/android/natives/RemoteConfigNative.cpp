@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/android/JavaClass.h"
 #include "platform/android/JavaProxy.h"
@@ -13,6 +11,7 @@
 #include "platform/core/Console.h"
 #include "platform/core/StaticRegistry.h"
 #include "platform/files/AppFolders.h"
+#include "platform/files/FileReader.h"
 #include "platform/files/FileWriter.h"
 #include "platform/json/Json.h"
 #include "platform/net/HttpClient.h"
@@ -33,23 +32,12 @@ int64_t UnixNow() {
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& path, std::string& why) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    why = "cannot read '" + path.string() + "'";
+  std::string text;
+  if (auto e = FileReader::ReadLimited(path, RemoteValues::kMaxBytes, text)) {
+    why = "'" + path.string() + "' " + *e;
     return std::nullopt;
   }
-  if (std::filesystem::file_size(path, ec) > RemoteValues::kMaxBytes) {
-    why = "'" + path.string() + "' is larger than " + std::to_string(RemoteValues::kMaxBytes) + " bytes";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    why = "cannot read '" + path.string() + "'";
-    return std::nullopt;
-  }
-  return text.str();
+  return text;
 }
 }  // namespace
 
