@@ -12,29 +12,36 @@ namespace Halvix::Privacy {
 namespace {
 using AdvertisingId::IAdvertisingIdService;
 
-gm::Routine CompleteAfter(double seconds, gm::TaskCompletionSource<void> done) {
+gm::Routine CompleteAfter(double seconds, gm::TaskCompletionSource<void> done,
+                          std::shared_ptr<bool> timedOut) {
   co_await gm::WaitRealSeconds(seconds);
-  if (done.SetResult())
+  // Marked before completing: the waiter resumes inside SetResult and may ask again at once.
+  if (!done.State()->IsCompleted()) {
+    *timedOut = true;
+    done.SetResult();
     Log::WarningFormat("{0} no answer from the advertising identifier within {1} s; going on without it.",
                        "ConsentStatusController", seconds);
+  }
 }
 
 // The identifier's answer, or the time-out, whichever comes first.
-gm::Task<void> IdentifierOrTimeout(const std::shared_ptr<IAdvertisingIdService>& service) {
+gm::Task<void> IdentifierOrTimeout(const std::shared_ptr<IAdvertisingIdService>& service,
+                                   const std::shared_ptr<bool>& timedOut) {
   gm::TaskCompletionSource<void> done;
   gm::Task<AdvertisingId::AdvertisingIdInfo> answer = service->GetAdvertisingIdInfoAsync();
   answer.Then([done](const auto&) mutable { done.SetResult(); });
   if (!done.State()->IsCompleted()) {
     if (gm::Engine* engine = gm::Engine::Current())
-      engine->StartRoutine(CompleteAfter(ConsentStatusController::IdentifierWaitSeconds, done));
+      engine->StartRoutine(CompleteAfter(ConsentStatusController::IdentifierWaitSeconds, done, timedOut));
   }
   return done.GetTask();
 }
 
-gm::Task<void> Wait(std::shared_ptr<IAdvertisingIdService> service,
-                    std::shared_ptr<IConsentStatusData> data) {
-  if (service) {
-    gm::Task<void> identifier = IdentifierOrTimeout(service);
+gm::Task<void> Wait(std::shared_ptr<IAdvertisingIdService> service, std::shared_ptr<IConsentStatusData> data,
+                    std::shared_ptr<bool> timedOut) {
+  // A device that did not answer once is not waited for again in this run; a late answer still counts.
+  if (service && !*timedOut) {
+    gm::Task<void> identifier = IdentifierOrTimeout(service, timedOut);
     co_await identifier;
   }
   if (data) {
@@ -67,7 +74,7 @@ void ConsentStatusController::OnAdvertisingIdConsentChanged(ConsentStatus status
 
 gm::Task<void> ConsentStatusController::WaitForInitialization() {
   if (waiting_ && !waiting_->IsCompleted()) return *waiting_;
-  waiting_ = Wait(advertisingId_.lock(), consentStatusData_);
+  waiting_ = Wait(advertisingId_.lock(), consentStatusData_, identifierTimedOut_);
   return *waiting_;
 }
 

@@ -46,6 +46,7 @@ class ConsentStatusController {
   std::weak_ptr<AdvertisingId::IAdvertisingIdService> advertisingId_;
   uint64_t subscription_ = 0;
   std::optional<gm::Task<void>> waiting_;
+  std::shared_ptr<bool> identifierTimedOut_ = std::make_shared<bool>(false);
 };
 
 }  // namespace Halvix::Privacy
