@@ -8,6 +8,8 @@ namespace Tarnwick {
 class RemoteValue {
  public:
   static std::optional<int> Parse(std::string_view text);
+  // Any number, "inf" and "nan" included.
+  static std::optional<double> ParseNumber(std::string_view text);
   // Finite floats only: "nan" and "inf" do not count as numbers.
   static std::optional<double> ParseFloat(std::string_view text);
   // "true"/"false" in any letter case.

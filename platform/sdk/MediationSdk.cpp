@@ -56,6 +56,7 @@ void MediationSdk::OnShutdown() {
     stop_ = true;
   }
   wake_.notify_all();
+  idle_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -68,9 +69,20 @@ void MediationSdk::WorkerLoop() {
       if (stop_) return;
       job = std::move(work_.front());
       work_.pop_front();
+      busy_ = true;
     }
     job();
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    idle_.notify_all();
   }
+}
+
+void MediationSdk::OnEndOfFrame() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return stop_ || (work_.empty() && !busy_); });
 }
 
 void MediationSdk::Native(std::function<void()> raise) {

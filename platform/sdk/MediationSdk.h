@@ -121,6 +121,8 @@ class MediationSdk : public EngineSystem {
   Event<ImpressionData> ImpressionSucceeded;
 
   void OnUpdate() override;
+  // Waits for the worker to hand over what it was given this frame, so answers arrive in the next frame.
+  void OnEndOfFrame() override;
   void OnShutdown() override;
 
  private:
@@ -174,7 +176,8 @@ class MediationSdk : public EngineSystem {
 
   std::shared_ptr<Link> link_;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, idle_;
+  bool busy_ = false;
   std::deque<std::function<void()>> work_;
   bool stop_ = false;
   std::thread worker_;

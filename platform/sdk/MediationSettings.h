@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/Json.h"
+
 namespace gm {
 
 // How the mediation SDK stand-in behaves (the settings file's "mediation" object). Without one the device
@@ -19,6 +21,9 @@ struct MediationSettings {
   int lostOutcomes = 0;                   // the outcome callbacks of this many first shows are lost
   std::optional<bool> autoClose;  // headless default true: the ad closes itself when its countdown ends
   std::vector<std::string> cappedPlacements;
+
+  // From the settings file's "mediation" object (already validated); null: no network.
+  static MediationSettings From(const Json* section);
 };
 
 }  // namespace gm
