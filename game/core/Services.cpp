@@ -71,7 +71,8 @@ std::string Remote(const Tarnwick::RemoteConfigLink::Values& values, const char*
 Services* Services::Instance() {
   (void)registered;
   if (!Held()) {
-    for (gm::SceneObject* o : gm::Engine::Current() ? gm::Engine::Current()->AllObjects() : std::vector<gm::SceneObject*>{})
+    for (gm::SceneObject* o :
+         gm::Engine::Current() ? gm::Engine::Current()->AllObjects() : std::vector<gm::SceneObject*>{})
       if (auto* s = o->GetComponent<Services>()) {
         Held() = gm::Ref<Services>(s);
         break;
@@ -104,7 +105,8 @@ void Services::OnDestroy() {
   Plinth::VideoFailEvent.Remove(this, &Services::VideoFailed);
   Plinth::VideoCancelEvent.Remove(this, &Services::VideoCancelled);
   Plinth::VideoSuccessEvent.Remove(this, &Services::VideoSucceeded);
-  if (auto remote = Tarnwick::RemoteConfigLink::Get()) remote->RemoteConfigLoadingSucceeded.Unsubscribe(_remoteSub);
+  if (auto remote = Tarnwick::RemoteConfigLink::Get())
+    remote->RemoteConfigLoadingSucceeded.Unsubscribe(_remoteSub);
   if (_videoCallback) Finish(VideoResult::Fail, "fail");
 }
 
@@ -186,7 +188,8 @@ gm::Routine Services::WatchOutcome() {
     if (!_videoCallback) co_return;
     if (!Plinth::IsRewardedShowed()) offScreen += gm::Time::unscaledDeltaTime();
     if (offScreen >= kOutcomeTimeout) {
-      gm::Console::Warning(std::string("Services: no outcome for the video in ") + PlacementName(_videoPlacementId));
+      gm::Console::Warning(std::string("Services: no outcome for the video in ") +
+                           PlacementName(_videoPlacementId));
       PopUp(NoVideoText);
       Finish(VideoResult::Fail, "timeout");
       co_return;

@@ -42,7 +42,8 @@ void StartLoading::OnCreate() {
     Hide();
     return;
   }
-  _subscription = consent->ConsentStatusChanged.Subscribe([this](int t, int s) { OnConsentChanged(t, s); }, this);
+  _subscription =
+      consent->ConsentStatusChanged.Subscribe([this](int t, int s) { OnConsentChanged(t, s); }, this);
 }
 
 void StartLoading::OnDestroy() {

@@ -17,6 +17,11 @@ SocialSdk::~SocialSdk() {
 
 void SocialSdk::OnShutdown() {
   *alive_ = false;
+  if (worker_.joinable()) worker_.join();
+}
+
+void SocialSdk::OnEndOfFrame() {
+  if (worker_.joinable()) worker_.join();
 }
 
 void SocialSdk::Init(const std::string& appId, std::function<void()> done) {
@@ -25,13 +30,13 @@ void SocialSdk::Init(const std::string& appId, std::function<void()> done) {
   appId_ = appId;
   std::shared_ptr<bool> alive = alive_;
   // The device answers from its own thread; the binding hands the answer to the main thread.
-  std::thread([this, alive, done = std::move(done)]() mutable {
+  worker_ = std::thread([this, alive, done = std::move(done)]() mutable {
     MainThreadQueue::Engine().Post([this, alive, done = std::move(done)] {
       if (!*alive) return;
       initialized_ = true;
       if (done) done();
     });
-  }).detach();
+  });
 }
 
 void SocialSdk::SetDataProcessingOptions(std::vector<std::string> options) {

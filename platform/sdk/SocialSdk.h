@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
@@ -33,6 +34,8 @@ class SocialSdk : public EngineSystem {
   void LogPurchase(Purchase purchase) { purchases_.push_back(std::move(purchase)); }
   const std::vector<Purchase>& purchases() const { return purchases_; }
 
+  // The device's answer is handed over by the end of the frame that asked, so it arrives in the next one.
+  void OnEndOfFrame() override;
   void OnShutdown() override;
 
  private:
@@ -41,6 +44,7 @@ class SocialSdk : public EngineSystem {
   std::vector<std::vector<std::string>> dataProcessing_;
   std::vector<bool> tracking_;
   std::vector<Purchase> purchases_;
+  std::thread worker_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
