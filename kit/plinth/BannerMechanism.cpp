@@ -45,7 +45,7 @@ void BannerMechanism::OnDestroy() {
   Plinth::VideoCancelEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
   Plinth::VideoFailEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
   Plinth::VideoSuccessEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
-  if (adsProvider_ && providerLife_)
+  if (adsProvider_)
     adsProvider_->BannerShowEvent.Remove(this, &BannerMechanism::CatchBanner);
 }
 
@@ -54,10 +54,9 @@ void BannerMechanism::OnUpdate() {
 }
 
 void BannerMechanism::SetAdsProvider(IAdsProvider* provider) {
-  if (adsProvider_ && providerLife_)
+  if (adsProvider_)
     adsProvider_->BannerShowEvent.Remove(this, &BannerMechanism::CatchBanner);
   adsProvider_ = provider;
-  providerLife_ = gm::Ref<gm::Component>(dynamic_cast<gm::Component*>(provider));
   if (!provider) return;
   provider->BannerShowEvent.Add(this, &BannerMechanism::CatchBanner);
   // A banner asked for before the ads were ready is shown now.
@@ -99,7 +98,7 @@ void BannerMechanism::ShowBanner() {
     ShowCpBanner();
     return;
   }
-  if (adsProvider_ && providerLife_) {
+  if (adsProvider_) {
     adsProvider_->ShowBanner();
     bannerOnScreen_ = true;
     ++count_;
@@ -117,13 +116,13 @@ void BannerMechanism::ShowCpBanner() {
     currentlyDisplayedCrossPromoBanner_->Shown.Add(this, &BannerMechanism::OnCpBannerShown);
     currentlyDisplayedCrossPromoBanner_->Show();
   }
-  if (adsProvider_ && providerLife_) adsProvider_->HideBanner();
+  if (adsProvider_) adsProvider_->HideBanner();
   bannerOnScreen_ = true;
   ++count_;
 }
 
 gm::Routine BannerMechanism::WaitForProvider() {
-  while (!(adsProvider_ && providerLife_)) co_await gm::WaitRealSeconds(1.0);
+  while (!(adsProvider_)) co_await gm::WaitRealSeconds(1.0);
   bannerQueued_ = false;
   // The wish may have gone, or a full-screen ad come, while waiting.
   if (!bannerShouldBeShowed_ || bannerOnScreen_ || interstitialOnScreen_) co_return;
@@ -148,7 +147,7 @@ void BannerMechanism::HideBanner(bool userAction) {
       currentlyDisplayedCrossPromoBanner_->Hide();
     }
   }
-  if (adsProvider_ && providerLife_) adsProvider_->HideBanner();
+  if (adsProvider_) adsProvider_->HideBanner();
 }
 
 void BannerMechanism::ReloadBanners() {
@@ -172,7 +171,7 @@ void BannerMechanism::AfterFullscreenAd() {
 }
 
 void BannerMechanism::CatchBanner() {
-  if (quollOnScreen_ && adsProvider_ && providerLife_) adsProvider_->HideBanner();
+  if (quollOnScreen_ && adsProvider_) adsProvider_->HideBanner();
 }
 
 }  // namespace Tarnwick

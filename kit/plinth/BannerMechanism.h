@@ -49,7 +49,6 @@ class BannerMechanism : public gm::Component {
   float timer_ = 0, refreshTimer_ = kDefaultRefresh, quollBannerTime_ = 0;
   bool timerRunning_ = false, quollOnScreen_ = false, bannerQueued_ = false;
   IAdsProvider* adsProvider_ = nullptr;
-  gm::Ref<gm::Component> providerLife_;
   std::shared_ptr<IAd> currentlyDisplayedCrossPromoBanner_;
 };
 

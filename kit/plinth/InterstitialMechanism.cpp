@@ -32,7 +32,6 @@ void InterstitialMechanism::OnDestroy() {
 void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
   if (adsProvider_ || !provider) return;
   adsProvider_ = provider;
-  providerLife_ = gm::Ref<gm::Component>(dynamic_cast<gm::Component*>(provider));
   provider->EndOfAdEvent.Add(this, &InterstitialMechanism::OnProviderClose);
   provider->InterstitialClickedEvent.Add(this, &InterstitialMechanism::OnProviderClick);
   provider->InterstitialDisplayEvent.Add(this, &InterstitialMechanism::OnProviderDisplay);
@@ -80,13 +79,13 @@ bool InterstitialMechanism::IsCpInterstitalReady() {
 }
 
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
-  if (adsProvider_ && providerLife_ && adsProvider_->IsInterstitialReady(placement)) return true;
+  if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) return true;
   if (!firstNonCPFired_) return false;
   return IsCpInterstitalReady();
 }
 
 void InterstitialMechanism::StartCachingInterstitial() {
-  if (adsProvider_ && providerLife_) adsProvider_->StartCachingInterstitial();
+  if (adsProvider_) adsProvider_->StartCachingInterstitial();
 }
 
 bool InterstitialMechanism::ShowCp() {
@@ -103,7 +102,7 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
     firstNonCPFired_ = true;
     return;
   }
-  if (adsProvider_ && providerLife_ && adsProvider_->IsInterstitialReady(placement)) {
+  if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) {
     ++normalAdsCounter_;
     adsProvider_->ShowAdWithLocation(placement);
     return;

@@ -52,7 +52,6 @@ class InterstitialMechanism : public gm::Component {
   gm::Routine AtEndOfFrame(int what);
 
   IAdsProvider* adsProvider_ = nullptr;
-  gm::Ref<gm::Component> providerLife_;
   std::shared_ptr<IAd> cpInterstitial_;
   int cpInterstitialInterval_ = 0;
   int normalAdsCounter_ = 0;

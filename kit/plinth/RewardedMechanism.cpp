@@ -31,7 +31,6 @@ void RewardedMechanism::OnDestroy() {
 void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
   if (adsProvider_ || !provider) return;
   adsProvider_ = provider;
-  providerLife_ = gm::Ref<gm::Component>(dynamic_cast<gm::Component*>(provider));
   provider->VideoCachedSuccessfulEvent.Add(this, &RewardedMechanism::OnVideoCachedSuccessfulEvent);
   provider->VideoDisplayEvent.Add(this, &RewardedMechanism::OnVideoDisplayEvent);
   provider->VideoSuccessEvent.Add(this, &RewardedMechanism::OnVideoSuccessEvent);
@@ -80,14 +79,14 @@ bool RewardedMechanism::IsCpRewardedReady() {
 }
 
 bool RewardedMechanism::IsRewardedReady(const std::string& placement, bool withCP) {
-  if (adsProvider_ && providerLife_ && adsProvider_->IsVideoAvailable(placement)) return true;
+  if (adsProvider_ && adsProvider_->IsVideoAvailable(placement)) return true;
   if (!firstNonCPFired_) return false;
   if (withCP && !cpRewarded_) LoadCpRewarded();
   return cpRewarded_ != nullptr;
 }
 
 bool RewardedMechanism::IsRewardedShowed() {
-  return adsProvider_ && providerLife_ && adsProvider_->IsVideoShowed();
+  return adsProvider_ && adsProvider_->IsVideoShowed();
 }
 
 bool RewardedMechanism::ShowCp() {
@@ -101,7 +100,7 @@ bool RewardedMechanism::ShowCp() {
 void RewardedMechanism::ShowRewarded(const std::string& placement) {
   lastPlacement_ = placement;
   if (cpRewardedInterval_ > 0 && normalAdsCounter_ + 1 >= cpRewardedInterval_ && ShowCp()) return;
-  if (adsProvider_ && providerLife_ && adsProvider_->IsVideoAvailable(placement)) {
+  if (adsProvider_ && adsProvider_->IsVideoAvailable(placement)) {
     firstNonCPFired_ = true;
     ++normalAdsCounter_;
     adsProvider_->ShowVideo(placement);

@@ -54,7 +54,6 @@ class RewardedMechanism : public gm::Component {
   gm::Routine AtEndOfFrame(int what);
 
   IAdsProvider* adsProvider_ = nullptr;
-  gm::Ref<gm::Component> providerLife_;
   std::shared_ptr<IAd> cpRewarded_;
   int cpRewardedInterval_ = 0;
   int normalAdsCounter_ = 0;
