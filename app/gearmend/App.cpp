@@ -10,6 +10,7 @@
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
 #include "kit/halvix/core/Core.h"
+#include "kit/plinth/AdsLog.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -167,6 +168,7 @@ gm::Json App::BuildReport() {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
   }
+  report["ads"] = Tarnwick::AdsLog::Report();
   return report;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kit/plinth/BannerMechanism.h"
+#include "kit/plinth/Plinth.h"
 #include "platform/core/StaticRegistry.h"
 
 namespace Tarnwick {
@@ -62,7 +64,13 @@ void AdsLog::Impression(const std::string& adUnit, const std::string& network, d
 
 gm::Json AdsLog::Report() {
   if (State().is_null()) Clear();
-  return State();
+  gm::Json report = State();
+  BannerMechanism* banner = BannerMechanism::Instance();
+  report["banner"] = {{"wanted", banner && banner->bannerShouldBeShowed()},
+                      {"on_screen", BannerMechanism::BannerOnScreen()},
+                      {"shown", banner ? banner->count() : 0}};
+  report["initialized"] = Plinth::InitializationComplete();
+  return report;
 }
 
 }  // namespace Tarnwick

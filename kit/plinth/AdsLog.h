@@ -16,7 +16,8 @@ class AdsLog {
   static void InterstitialShown(const std::string& placement, double seconds);
   static void Impression(const std::string& adUnit, const std::string& network, double revenue);
   // {"videos": {placement: {requests, shows, success, cancel, fail, timeout}}, "interstitials": [...],
-  //  "impressions": {"count", "revenue", "by_unit"}}
+  //  "impressions": {"count", "revenue", "by_unit"}, "banner": {"wanted", "on_screen", "shown"},
+  //  "initialized"}
   static gm::Json Report();
 };
 

@@ -12,6 +12,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -41,7 +42,8 @@ MediationSdk& MediationSdk::Get() {
   return Engine::Current()->System<MediationSdk>();
 }
 
-MediationSdk::MediationSdk() : link_(std::make_shared<Link>()) {
+MediationSdk::MediationSdk()
+    : settings_(MediationSettings::From(Settings::Find("mediation"))), link_(std::make_shared<Link>()) {
   worker_ = std::thread([this] { WorkerLoop(); });
 }
 

@@ -22,8 +22,8 @@ MediationSettings MediationSettings::From(const Json* section) {
       s.revenue.reset();
   }
   if (j.contains("callbacks") && j["callbacks"].is_boolean()) s.callbacks = j["callbacks"].get<bool>();
-  if (j.contains("lost_outcomes") && j["lost_outcomes"].is_number_integer())
-    s.lostOutcomes = j["lost_outcomes"].get<int>();
+  if (j.contains("lost_outcomes") && j["lost_outcomes"].is_number())
+    s.lostOutcomes = static_cast<int>(j["lost_outcomes"].get<double>());
   if (j.contains("auto_close") && j["auto_close"].is_boolean()) s.autoClose = j["auto_close"].get<bool>();
   if (j.contains("capped_placements") && j["capped_placements"].is_array())
     for (const Json& p : j["capped_placements"])
