@@ -112,6 +112,20 @@ bool HasForeignHeader(const fs::path& p) {
   return std::memcmp(head, kMagic, sizeof kMagic) != 0;
 }
 
+bool Writable(const fs::path& p) {
+  return faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Whether SQLite can write the log and shared-memory index of file: both exist and are writable, or the
+// folder takes new files.
+bool CanWriteLog(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (Writable(folder)) return true;
+  const fs::path wal = file.string() + "-wal", shm = file.string() + "-shm";
+  return Exists(wal) && Exists(shm) && Writable(wal) && Writable(shm);
+}
+
 std::string Stamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -296,6 +310,14 @@ bool PreferenceStore::OpenReadOnlyCopy(const fs::path& path, std::string& why) {
   const bool hasLog = !ec && logSize > 0;
   // Plain read-only first (it reads a log left beside the file); a file in a folder where SQLite cannot
   // create its shared-memory index opens only as immutable, which is safe when there is no log to read.
+  const fs::path wal = path.string() + "-wal", shm = path.string() + "-shm";
+  const bool hadWal = Exists(wal), hadShm = Exists(shm);
+  // What reading created beside the file (the shared-memory index, an empty log) is not left there.
+  auto tidy = [&] {
+    std::error_code e;
+    if (!hadWal && fs::is_regular_file(wal, e) && fs::file_size(wal, e) == 0) fs::remove(wal, e);
+    if (!hadShm) fs::remove(shm, e);
+  };
   std::vector<std::string> names = {FileUri(path, "?mode=ro")};
   if (!hasLog) names.push_back(FileUri(path, "?mode=ro&immutable=1"));
   for (const std::string& uri : names) {
@@ -311,6 +333,7 @@ bool PreferenceStore::OpenReadOnlyCopy(const fs::path& path, std::string& why) {
     }
     if (rc != SQLITE_OK) why = source != nullptr ? sqlite3_errmsg(source) : sqlite3_errstr(rc);
     sqlite3_close(source);
+    tidy();
     if (rc == SQLITE_OK && Prepare(copy, why)) {
       inMemory_ = true;
       return true;
@@ -405,14 +428,8 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const fs::path& path, std::
   }
 
   if (sqlite3_db_readonly(db, "main") == 1) return fail(OpenResult::Failed, "the file is read-only");
-  // The folder must take the log and its index too: a write is the only sure test. An immediate
-  // transaction takes the write lock, which needs both, and writes nothing.
-  {
-    std::optional<std::string> none;
-    rc = QueryText(db, "PRAGMA journal_mode=WAL", none);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(OpenResult::Failed, sqlite3_errmsg(db));
-  }
+  // The log and its index beside the file must be writable too: SQLite creates them in the folder.
+  if (!CanWriteLog(path)) return fail(OpenResult::Failed, "its folder cannot be written");
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   // WAL with synchronous=NORMAL: a commit is in the log file (the OS has the bytes) before the write
@@ -558,6 +575,7 @@ void PreferenceStore::Write(std::string_view key, int type,
                             const std::variant<int, float, std::string_view>& value) {
   auto* text = std::get_if<std::string_view>(&value);
   if (key.size() > kMaxText || (text != nullptr && text->size() > kMaxText)) {
+    NoteFailure("refused an entry of more than " + std::to_string(kMaxText) + " bytes");
     Console::Error("preferences: refusing an entry of more than " + std::to_string(kMaxText) + " bytes");
     return;
   }
@@ -720,8 +738,10 @@ void PreferenceStore::End(Transaction& t, bool unwinding) {
   --depth_;
   if (!what.empty()) NoteFailure(what);
   mutex_.unlock();
-  if (!what.empty()) Console::Error("preferences: " + file_.string() + ": " + what);
-  else if (!error.empty()) Console::Error("preferences: " + file_.string() + ": " + error);
+  if (!what.empty())
+    Console::Error("preferences: " + file_.string() + ": " + what);
+  else if (!error.empty())
+    Console::Error("preferences: " + file_.string() + ": " + error);
 }
 
 void PreferenceStore::Exec(const char* sql, std::string& error) {
