@@ -20,6 +20,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Window.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/UiEvents.h"
 
 namespace gearmend_app {
@@ -45,11 +46,6 @@ std::optional<std::string> App::Validate() {
     return "cannot write report '" + options_.report + "': its folder does not exist";
   if (!options_.screenshot.empty() && !CanWriteBeside(options_.screenshot))
     return "cannot write screenshot '" + options_.screenshot + "': its folder does not exist";
-  if (!options_.settings.empty()) {
-    std::error_code ec;
-    if (!fs::is_regular_file(options_.settings, ec))
-      return "cannot read settings '" + options_.settings + "'";
-  }
   if (!options_.dataDir.empty()) {
     std::error_code ec;
     if (fs::exists(options_.dataDir, ec) && !fs::is_directory(options_.dataDir, ec))
@@ -75,6 +71,14 @@ int App::Run() {
   eo.width = headless ? options_.width : window.drawableWidth();
   eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
+  // Creating the engine reset every class-wide state, the settings included; nothing is written yet.
+  if (!options_.settings.empty()) {
+    std::string error;
+    if (!gm::Settings::Load(options_.settings, error)) {
+      std::fprintf(stderr, "gearmend: %s\n", error.c_str());
+      return 2;
+    }
+  }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
     if (!headless && !window.PollEvents()) engine.Quit();
@@ -175,6 +179,8 @@ gm::Json App::BuildReport() {
   const bool saved = gm::PreferenceStore::Instance().Saves();
   report["progress_saved"] = saved;
   if (!saved) report["progress_not_saved_reason"] = gm::PreferenceStore::Instance().NotSavedReason();
+  // Which settings file drove the stand-ins (the path only, never its values).
+  report["settings"] = gm::Settings::Loaded() ? gm::Json(gm::Settings::Source().string()) : gm::Json(nullptr);
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
