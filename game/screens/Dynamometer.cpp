@@ -1,5 +1,6 @@
 #include "game/screens/Dynamometer.h"
 
+#include "content/GarageParts.h"
 #include "game/core/Manager.h"
 #include "game/core/RepairableObject.h"
 #include "platform/core/SceneObject.h"
@@ -8,6 +9,17 @@
 #include "platform/render/Light.h"
 
 namespace Gearmend {
+
+Dynamometer* Dynamometer::Attach(const gm::content::DynamometerParts& parts) {
+  if (!parts.root) return nullptr;
+  auto* rig = parts.root->AddComponent<Dynamometer>();
+  for (size_t w = 0; w < parts.rolls.size(); ++w)
+    for (gm::Transform* roller : parts.rolls[w]) rig->rolls[w].elements.emplace_back(roller);
+  rig->front = parts.front;
+  rig->back = parts.back;
+  rig->light = parts.light;
+  return rig;
+}
 
 bool Dynamometer::Driven(int drivetrain, int wheel) {
   switch (drivetrain) {

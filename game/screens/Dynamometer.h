@@ -7,7 +7,10 @@
 
 namespace gm {
 class Light;
+namespace content {
+struct DynamometerParts;
 }
+}  // namespace gm
 
 namespace Gearmend {
 
@@ -28,6 +31,8 @@ class Dynamometer : public BaseObject {
   gm::Ref<gm::Transform> front, back;
   gm::Ref<gm::Light> light;
 
+  // Puts the rig on the built dynamometer room.
+  static Dynamometer* Attach(const gm::content::DynamometerParts& parts);
   // Whether wheel i is driven by the drivetrain (FWD 0 and 3, RWD 1 and 2, AWD all).
   static bool Driven(int drivetrain, int wheel);
 

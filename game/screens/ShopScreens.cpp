@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "content/GarageParts.h"
 #include "content/UiKit.h"
+#include "game/core/Game.h"
+#include "game/screens/Dynamometer.h"
 #include "game/screens/ColorButton.h"
 #include "game/screens/ColorPopup.h"
 #include "game/screens/ColorTypeButton.h"
@@ -93,6 +96,11 @@ gm::SceneObject* BuildColorButton(gm::Transform* parent) {
 }
 
 }  // namespace
+
+void ShopScreens::Register() {
+  RegisterTemplates();
+  Game::SetDynamometerRig([](const gm::content::DynamometerParts& parts) { Dynamometer::Attach(parts); });
+}
 
 void ShopScreens::RegisterTemplates() {
   static std::once_flag once;

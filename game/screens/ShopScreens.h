@@ -24,6 +24,9 @@ class ShopScreens {
     DynoTest* dynoTest = nullptr;
   };
 
+  // Puts the roller rig on the dynamometer room whenever the game builds it (the game's registration
+  // calls this).
+  static void Register();
   // The templates "UI/color_type_button" and "UI/color_button" (once per process).
   static void RegisterTemplates();
   // Builds the four panels under the canvas. The game manager must be up (the bar makes a button per
