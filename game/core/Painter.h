@@ -29,7 +29,7 @@ class Painter : public BaseObject {
   class ObjectContainer;
 
   // The colour polishing leaves: the bare body in primer grey, plainly neither rust nor paint.
-  static constexpr gm::Color BaseColor{0.56f, 0.58f, 0.61f, 0.5f};
+  static constexpr gm::Color BaseColor{0.68f, 0.70f, 0.73f, 0.5f};
   static constexpr int SilhouetteSize = 128;
 
   // Set in the scene.
