@@ -10,6 +10,11 @@
 
 namespace Gearmend {
 
+bool ColorPopup::VideoRunning() {
+  Services* bridge = Services::Instance();
+  return bridge && bridge->pending();
+}
+
 void ColorPopup::BindAndShow(const ColorContainer& color, int id, std::function<void()> succesCallback) {
   _color = std::make_unique<ColorContainer>(color);
   _id = id;
@@ -42,8 +47,8 @@ void ColorPopup::Buy() {
 }
 
 void ColorPopup::GetFree() {
-  if (!_color || !Active() || _videoPending || !Services::VideoEnabled) return;
-  _videoPending = true;
+  // The bridge takes one request at a time; a second press while a video runs asks for nothing.
+  if (!_color || !Active() || !Services::VideoEnabled || VideoRunning()) return;
   gm::Ref<ColorPopup> self(this);
   Services::ShowVideo(Video::Placement::TryColor, [self](VideoResult result) {
     if (ColorPopup* popup = self.Get()) popup->VideoCallback(result);
@@ -51,7 +56,6 @@ void ColorPopup::GetFree() {
 }
 
 void ColorPopup::VideoCallback(VideoResult result) {
-  _videoPending = false;
   // Only a watched video lends the colour; a failed one leaves the offer open.
   if (result != VideoResult::Success || !_color) return;
   Manager::SetColorForOneCar(_id);

@@ -31,13 +31,13 @@ class ColorPopup : public AlphaAnim {
   void Hide(bool immediate);
 
   int id() const { return _id; }
-  bool videoPending() const { return _videoPending; }
+  // A rewarded video is on its way (requests are not taken meanwhile).
+  static bool VideoRunning();
 
  private:
   std::unique_ptr<ColorContainer> _color;
   std::function<void()> _succesCallback;
   int _id = -1;
-  bool _videoPending = false;
 };
 
 }  // namespace Gearmend

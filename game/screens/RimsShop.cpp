@@ -10,6 +10,7 @@
 #include "game/core/Layers.h"
 #include "game/core/Manager.h"
 #include "game/core/Wheel.h"
+#include "game/screens/ColorPopup.h"
 #include "platform/core/Console.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/StaticRegistry.h"
@@ -152,21 +153,19 @@ void RimsShop::Change(int delta) {
 
 void RimsShop::Buy() {
   // A second press while the shop fades out must not take a rim (and move the phase) again.
-  if (!Active() || _videoPending) return;
+  if (!Active()) return;
   if (Manager::Coins().Value() < _value) return;
   if (_value > 0) Manager::Coins().SetValue(Manager::Coins().Value() - _value);
   Take(_id);
 }
 
 void RimsShop::GetFree() {
-  if (!Active() || _videoPending || !Services::VideoEnabled) return;
-  _videoPending = true;
+  if (!Active() || !Services::VideoEnabled || ColorPopup::VideoRunning()) return;
   gm::Ref<RimsShop> self(this);
   int id = _id;
   Services::ShowVideo(Video::Placement::UnlockWheel, [self, id](VideoResult result) {
     RimsShop* shop = self.Get();
     if (!shop) return;
-    shop->_videoPending = false;
     if (result == VideoResult::Success && shop->Active()) shop->Take(id);
   });
 }

@@ -59,7 +59,6 @@ class RimsShop : public AlphaAnim {
   int value() const { return _value; }
   gm::SceneObject* wheel() const { return _wheel.Get(); }
   const std::shared_ptr<gm::RenderTexture>& texture() const { return _texture; }
-  bool videoPending() const { return _videoPending; }
 
  protected:
   void OnUpdate() override;
@@ -79,7 +78,6 @@ class RimsShop : public AlphaAnim {
   int _id = 0;
   int _value = 0;
   bool _previewOn = false;
-  bool _videoPending = false;
 };
 
 }  // namespace Gearmend
