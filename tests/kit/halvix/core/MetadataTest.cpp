@@ -46,7 +46,8 @@ TEST(ApplicationMetadata, TheEarlierAttributionEndpointIsUpgradedOnce) {
   ApplicationMetadataConfigNode n;
   n.advertisingAttributionReportEndpoint = ApplicationMetadataConfigNode::EarlierAttributionEndpoint;
   EXPECT_TRUE(n.UpgradeVersion());
-  EXPECT_EQ(n.advertisingAttributionReportEndpoint, ApplicationMetadataConfigNode::DefaultAttributionEndpoint);
+  EXPECT_EQ(n.advertisingAttributionReportEndpoint,
+            ApplicationMetadataConfigNode::DefaultAttributionEndpoint);
   EXPECT_FALSE(n.UpgradeVersion());
   n.advertisingAttributionReportEndpoint = "https://custom";
   EXPECT_FALSE(n.UpgradeVersion());
@@ -85,8 +86,8 @@ TEST(BuildInformation, InfoTextAndDatesThatMayNotParse) {
   using namespace std::chrono;
   ASSERT_TRUE(node.DateTime());
   EXPECT_EQ(*node.DateTime(), sys_days(year(2021) / 5 / 3) + hours(10) + minutes(20) + seconds(30));
-  for (const char* bad : {"", "N/A", "2021-13-01", "2021-02-30", "2021-05-03 25:00:00", "03.05.2021", "2021-5-3",
-                          "2021-05-03x10:20:30"}) {
+  for (const char* bad : {"", "N/A", "2021-13-01", "2021-02-30", "2021-05-03 25:00:00", "03.05.2021",
+                          "2021-5-3", "2021-05-03x10:20:30"}) {
     node.dateTimeText = bad;
     EXPECT_FALSE(node.DateTime()) << bad;
   }
