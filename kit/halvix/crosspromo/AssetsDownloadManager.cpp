@@ -27,7 +27,12 @@ struct AssetsDownloadManager::State : std::enable_shared_from_this<State> {
 
   void StartNextDownloads() {
     for (;;) {
-      auto service = lookup();
+      ServiceLookup find;
+      {
+        std::lock_guard lock(requestLock);
+        find = lookup;
+      }
+      auto service = find ? find() : nullptr;
       if (!service) return;  // nothing is downloaded without the assets service; requests keep waiting
       std::string url;
       {
@@ -87,6 +92,11 @@ AssetsDownloadManager::AssetsDownloadManager(ServiceLookup lookup) : state_(std:
 }
 
 AssetsDownloadManager::~AssetsDownloadManager() = default;
+
+void AssetsDownloadManager::SetServiceLookup(ServiceLookup lookup) {
+  std::lock_guard lock(state_->requestLock);
+  state_->lookup = std::move(lookup);
+}
 
 AssetsDownloadManager::QueueResult AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl,
                                                                              bool isContent,

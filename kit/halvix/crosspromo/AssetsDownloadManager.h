@@ -37,6 +37,9 @@ class AssetsDownloadManager {
   AssetsDownloadManager(const AssetsDownloadManager&) = delete;
   AssetsDownloadManager& operator=(const AssetsDownloadManager&) = delete;
 
+  // Replaces where the assets service comes from (tests; a run without the kit's registry).
+  void SetServiceLookup(ServiceLookup lookup);
+
   QueueResult QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
                                  float priority);
   // A request for the URL is waiting (not running, done or failed).
