@@ -134,6 +134,7 @@ TEST_F(CrossPromoServiceTest, SkippedGameIsServedFirstOnceItsMediaArrives) {
   // Asking whether an ad is there changes nothing: the check is read-only.
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(service_.IsAdAvailable(AdUnit::Rewarded, "p"));
   EXPECT_EQ(Next(AdUnit::Rewarded, "p"), "b");  // a is still downloading: recorded as not ready
+  EXPECT_EQ(Next(AdUnit::Rewarded, "p"), "b");
   Arrive("a");
   EXPECT_TRUE(service_.IsAdAvailable(AdUnit::Rewarded, "p"));
   EXPECT_TRUE(service_.IsAdAvailable(AdUnit::Rewarded, "p"));
@@ -183,8 +184,12 @@ TEST_F(CrossPromoServiceTest, HostPagesCountWhereTheUnitAsksForThem) {
   Unit(AdUnit::Interstitial).SetWaterfallsData({Entry("a", "default")});
   EXPECT_TRUE(service_.IsAdAvailable(AdUnit::Interstitial));
   EXPECT_EQ(Next(AdUnit::Interstitial, "default", true), "-");
-  // A host page is downloaded with the video and both must be there.
+  // A host page is downloaded with the video (both at the queues' priority) and both must be there.
+  service_.DownloadManager().SetMaximumActiveDownloads(0);
   Unit(AdUnit::Banner).SetWaterfallsData({Entry("b", "default", "http://h/page.html")});
+  EXPECT_EQ(service_.DownloadManager().QueuedPriority("http://h/b.mp4"), 2.0f);
+  EXPECT_EQ(service_.DownloadManager().QueuedPriority("http://h/page.html"), 2.0f);
+  service_.DownloadManager().SetMaximumActiveDownloads(3);  // the waiting ones start at once
   fake_.Finish("http://h/b.mp4", true);
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Banner));
   fake_.Finish("http://h/page.html", true);
