@@ -100,7 +100,9 @@ bool AssetsService::PackagedCopyUsable(const AssetsResourceVariant& variant) con
 bool AssetsService::MoveFromOlderLocation(const AssetsResource& resource, AssetsResourceVariant& variant,
                                           const std::string& v) {
   if (variant.serverRelativePath.empty()) return false;
-  std::string older = std::string(AssetsUtility::ResourcesRelativePath) + "/" + variant.serverRelativePath;
+  std::string_view relative = variant.serverRelativePath;
+  while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+  std::string older = std::string(AssetsUtility::ResourcesRelativePath) + "/" + std::string(relative);
   std::string current = AssetsUtility::GetVariantCachePath(resource, variant);
   if (older == current || !Cache::IsCachedVersionUpToDate(older, variant.requiredVersion)) return false;
   Log::InfoFormat("Moving resource \"{0}\"{1} to the new path...", resource.identifier, v);
