@@ -10,10 +10,13 @@
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
 #include "app/gearmend/ProgressNotice.h"
+#include "kit/halvix/assets/AssetsService.h"
+#include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
 #include "kit/plinth/AdsLog.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InstalledApps.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/files/AppFolders.h"
@@ -80,6 +83,13 @@ int App::Run() {
       return 2;
     }
   }
+  // The packages the device reports as installed (the cross-promotion filter skips their ads).
+  if (const gm::Json* apps = gm::Settings::Find("installed_apps"); apps && apps->is_array()) {
+    std::vector<std::string> ids;
+    for (const auto& id : *apps)
+      if (id.is_string()) ids.push_back(id.get<std::string>());
+    gm::InstalledApps::Set(std::move(ids));
+  }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
     if (!headless && !window.PollEvents()) engine.Quit();
@@ -94,6 +104,7 @@ int App::Run() {
   gm::Console::SetEchoInfo(!headless);
 
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
+  Halvix::Assets::AssetsTypes::Register();
   Halvix::Core::InitializeOnLoad();
   GameHooks::Register();
   CarLog::Start();
@@ -187,6 +198,9 @@ gm::Json App::BuildReport() {
     report["cars"] = CarLog::Report();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
+  // The asset cache (entries with version and MIME type) and this run's downloads with their codes.
+  auto assets = Halvix::Core::GetService<Halvix::Assets::AssetsService>();
+  report["assets"] = assets ? assets->Report() : gm::Json(nullptr);
   return report;
 }
 

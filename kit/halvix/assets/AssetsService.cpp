@@ -15,6 +15,7 @@
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/ReflectionUtility.h"
 #include "platform/core/WallClock.h"
+#include "platform/settings/Settings.h"
 
 namespace Halvix::Assets {
 
@@ -85,9 +86,14 @@ AssetsService::Target AssetsService::Resolve(const std::string& resource, const 
   return {&r, &v};
 }
 
+std::string AssetsService::ServerUrl() const {
+  // The run's settings file names the asset server of this device; the kit's configuration is the fallback.
+  if (auto url = gm::Settings::ServerUrl("assets")) return *url;
+  return configNode_ ? configNode_->serverConfig.url : std::string();
+}
+
 std::string AssetsService::ServerFileUrl(const AssetsResourceVariant& variant) const {
-  const std::string& server =
-      variant.customServerConfig.url.empty() ? configNode_->serverConfig.url : variant.customServerConfig.url;
+  const std::string server = variant.customServerConfig.url.empty() ? ServerUrl() : variant.customServerConfig.url;
   if (server.empty()) throw std::invalid_argument("Server url cannot be empty.");
   return AssetsUtility::CombineUri(server, variant.serverRelativePath);
 }

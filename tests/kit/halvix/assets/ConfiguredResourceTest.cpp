@@ -3,6 +3,7 @@
 #include "kit/halvix/assets/Cache.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/ContentBundle.h"
+#include "platform/settings/Settings.h"
 
 namespace Halvix::Assets {
 namespace {
@@ -168,6 +169,18 @@ TEST_F(ConfiguredResources, CopyAtTheOlderLocationIsMovedToTheVariantsPath) {
   EXPECT_FALSE(fs::exists(persistent() / "AssetBundles/garage-low.bundle"));
   EXPECT_EQ(server_.Hits("/files/garage-low.bundle"), 0);
   EXPECT_TRUE(service_->IsResourceUpToDate("garage", "low"));
+}
+
+TEST_F(ConfiguredResources, TheSettingsFileNamesTheAssetServer) {
+  config_->serverConfig.url = "http://127.0.0.1:1/nowhere/";
+  EXPECT_EQ(service_->ServerUrl(), "http://127.0.0.1:1/nowhere/");
+  std::string error;
+  ASSERT_TRUE(gm::Settings::LoadText(R"({"servers": {"assets": ")" + server_.Url("/files") + "\"}}", error)) << error;
+  EXPECT_EQ(service_->ServerUrl(), server_.Url("/files"));
+  auto remote = Load("rim");
+  EXPECT_TRUE(remote->IsSuccessful()) << remote->Error();
+  EXPECT_EQ(server_.Hits("/files/rim.jpg"), 1);
+  gm::Settings::Reset();
 }
 
 TEST_F(ConfiguredResources, StartUpRemovesUndefinedResourcesOnly) {
