@@ -15,6 +15,7 @@
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/ReflectionUtility.h"
 #include "platform/core/WallClock.h"
+#include "platform/files/AppFolders.h"
 #include "platform/settings/Settings.h"
 
 namespace Halvix::Assets {
@@ -520,8 +521,19 @@ std::optional<std::string> AssetsService::GetCachedTemporaryResourcePath(const s
   return AssetsUtility::GetFilePathInCache(*file);
 }
 
+namespace {
+// Whether a cache folder exists, asked without resolving the application's folders (which creates some).
+bool CacheFolderExists(std::string_view folder) {
+  std::error_code ec;
+  return fs::is_directory(gm::AppFolders::Persistent() / folder, ec);
+}
+}  // namespace
+
 void AssetsService::ClearCache() {
   if (!configNode_) configNode_ = Config::GetConfigNode<AssetsConfig>();
+  if (!CacheFolderExists(AssetsUtility::ResourcesRelativePath) &&
+      !CacheFolderExists(AssetsUtility::TemporaryFilesRelativePath))
+    return;
   // Partial files of downloads a killed run left behind.
   for (std::string_view folder : {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
     std::string root = AssetsUtility::GetFilePathInCache(folder);
@@ -569,6 +581,7 @@ void AssetsService::ClearCache() {
 gm::Json AssetsService::Report() const {
   gm::Json cached = gm::Json::array();
   for (std::string_view folder : {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
+    if (!CacheFolderExists(folder)) continue;
     for (const auto& e : Cache::GetEntriesInDirectory(folder)) {
       if (!e.meta) continue;
       cached.push_back({{"path", e.basePath + e.meta->fileExtension},
