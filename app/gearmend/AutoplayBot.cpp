@@ -51,8 +51,6 @@ constexpr float kRowSpacing = 0.2f;  // metres
 constexpr float kToolSpeed = 3.0f;   // metres per second
 // A spot still looks unfinished while its colour is this far from what the tool leaves.
 constexpr float kUnfinished = 0.1f;
-// The camera counts as arrived this close to its viewpoint (a person starts before it quite stops).
-constexpr float kArrived = 0.1f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
@@ -523,9 +521,7 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
-      gm::Transform* view = manager->Viewpoint(s);
-      bool arrived = !Manager::CameraAnimating ||
-                     (view && glm::length(cam->transform().position() - view->position()) < kArrived);
+      bool arrived = !Manager::CameraAnimating;
       if (!arrived) return status;
       step = Step::Sweep;
       path.clear();
