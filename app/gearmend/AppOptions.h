@@ -22,6 +22,8 @@ struct AppOptions {
   std::string screenshot;
   std::string settings;
   std::optional<int> autoplay;
+  // Not a flag: the engine's plain per-frame forms, the benchmarks' baseline (same results, slower).
+  bool straightforward = false;
 
   // Returns an error message, or nothing when the arguments are valid.
   static std::optional<std::string> Parse(const std::vector<std::string>& args, AppOptions& out);

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 
 #ifdef GM_WITH_GAME
 #include "game/core/ColorContainer.h"
@@ -47,8 +49,8 @@ namespace {
 using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
-constexpr float kRowSpacing = 0.2f;  // metres
-constexpr float kToolSpeed = 3.0f;   // metres per second
+constexpr float kRowSpacing = 0.45f;  // metres
+constexpr float kToolSpeed = 4.0f;   // metres per second
 // A spot still looks unfinished while its colour is this far from what the tool leaves.
 constexpr float kUnfinished = 0.1f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
@@ -258,6 +260,7 @@ struct AutoplayBot::Impl {
       float depth = 0;
       int count = 0;
       int unfinished = 0;
+      int own = 0;  // triangles of the stage being worked
     };
     std::map<std::pair<int, int>, Cell> cells;
     for (const Part& p : parts) {
@@ -270,7 +273,6 @@ struct AutoplayBot::Impl {
         gm::Vector3 b = p.toWorld * gm::Vector4(v[i1], 1);
         gm::Vector3 c = p.toWorld * gm::Vector4(v[i2], 1);
         gm::Vector3 g = (a + b + c) / 3.0f;
-        if (!InStage(stage, g, car.roofY)) continue;
         if (glm::dot(glm::cross(b - a, c - a) * winding, eye - g) <= 0) continue;
         gm::Vector3 s = cam.WorldToScreenPoint(g);
         // The tool reaches an eighth of the screen beyond either side (it leads the finger), so the body
@@ -279,32 +281,40 @@ struct AutoplayBot::Impl {
         bool rough = !haveColors || ColorDistance(colors[i0], goal) > kUnfinished ||
                      ColorDistance(colors[i1], goal) > kUnfinished ||
                      ColorDistance(colors[i2], goal) > kUnfinished;
+        bool own = InStage(stage, g, car.roofY);
         Cell& k = cells[{static_cast<int>(std::floor(s.x / cell)), static_cast<int>(std::floor(s.y / cell))}];
         k.sum += gm::Vector2(s.x, s.y);
         k.depth += s.z;
         ++k.count;
+        if (own) ++k.own;
         if (rough) ++k.unfinished;
       }
     }
 
-    // Rows from the top of the screen down, each the other way round from the one before.
-    std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>> rows;
+    // The stage moves on once its own part looks done enough (and not before its first seconds): its own
+    // part goes first, then the rest of the body in view that still looks unworked, which a later stage
+    // then finds partly done. Rows from the top of the screen down, each the other way round from the one
+    // before.
+    using Rows = std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>>;
+    Rows others, mine;
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
     for (const auto& [key, k] : cells) {
-      if (onlyUnfinished && k.unfinished == 0) continue;
+      bool own = 2 * k.own >= k.count;
+      if (k.unfinished == 0 && (!own || onlyUnfinished)) continue;
       gm::Vector2 mean = k.sum / static_cast<float>(k.count);
       mean += gm::Vector2(jitter(rng), jitter(rng)) * cell;
       float local = ppm * c0.z / std::max(1e-3f, k.depth / static_cast<float>(k.count));
-      rows[key.second].push_back({key.first, Target{mean, local}});
+      (own ? mine : others)[key.second].push_back({key.first, Target{mean, local}});
     }
     bool leftToRight = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
-    for (auto& [y, row] : rows) {
-      std::sort(row.begin(), row.end(), [&](const auto& l, const auto& r) {
-        return leftToRight ? l.first < r.first : l.first > r.first;
-      });
-      for (auto& [x, target] : row) out.push_back(target);
-      leftToRight = !leftToRight;
-    }
+    for (Rows* rows : {&mine, &others})
+      for (auto& [y, row] : *rows) {
+        std::sort(row.begin(), row.end(), [&](const auto& l, const auto& r) {
+          return leftToRight ? l.first < r.first : l.first > r.first;
+        });
+        for (auto& [x, target] : row) out.push_back(target);
+        leftToRight = !leftToRight;
+      }
     return out;
   }
 
@@ -424,6 +434,11 @@ struct AutoplayBot::Impl {
       soldAt = now - kAfterSale + kAfterLevel;
       return status;
     }
+    // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
+    gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
+    summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
+                      static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
+                      static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
     if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
     return Buy(now);
   }
