@@ -50,7 +50,7 @@ using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
 constexpr float kRowSpacing = 0.45f;  // metres
-constexpr float kToolSpeed = 4.0f;   // metres per second
+constexpr float kToolSpeed = 4.0f;    // metres per second
 // A spot still looks unfinished while its colour is this far from what the tool leaves.
 constexpr float kUnfinished = 0.1f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
@@ -260,7 +260,6 @@ struct AutoplayBot::Impl {
       float depth = 0;
       int count = 0;
       int unfinished = 0;
-      int own = 0;  // triangles of the stage being worked
     };
     std::map<std::pair<int, int>, Cell> cells;
     for (const Part& p : parts) {
@@ -273,6 +272,7 @@ struct AutoplayBot::Impl {
         gm::Vector3 b = p.toWorld * gm::Vector4(v[i1], 1);
         gm::Vector3 c = p.toWorld * gm::Vector4(v[i2], 1);
         gm::Vector3 g = (a + b + c) / 3.0f;
+        if (!InStage(stage, g, car.roofY)) continue;
         if (glm::dot(glm::cross(b - a, c - a) * winding, eye - g) <= 0) continue;
         gm::Vector3 s = cam.WorldToScreenPoint(g);
         // The tool reaches an eighth of the screen beyond either side (it leads the finger), so the body
@@ -281,40 +281,32 @@ struct AutoplayBot::Impl {
         bool rough = !haveColors || ColorDistance(colors[i0], goal) > kUnfinished ||
                      ColorDistance(colors[i1], goal) > kUnfinished ||
                      ColorDistance(colors[i2], goal) > kUnfinished;
-        bool own = InStage(stage, g, car.roofY);
         Cell& k = cells[{static_cast<int>(std::floor(s.x / cell)), static_cast<int>(std::floor(s.y / cell))}];
         k.sum += gm::Vector2(s.x, s.y);
         k.depth += s.z;
         ++k.count;
-        if (own) ++k.own;
         if (rough) ++k.unfinished;
       }
     }
 
-    // The stage moves on once its own part looks done enough (and not before its first seconds): its own
-    // part goes first, then the rest of the body in view that still looks unworked, which a later stage
-    // then finds partly done. Rows from the top of the screen down, each the other way round from the one
-    // before.
-    using Rows = std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>>;
-    Rows others, mine;
+    // Rows from the top of the screen down, each the other way round from the one before.
+    std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>> rows;
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
     for (const auto& [key, k] : cells) {
-      bool own = 2 * k.own >= k.count;
-      if (k.unfinished == 0 && (!own || onlyUnfinished)) continue;
+      if (onlyUnfinished && k.unfinished == 0) continue;
       gm::Vector2 mean = k.sum / static_cast<float>(k.count);
       mean += gm::Vector2(jitter(rng), jitter(rng)) * cell;
       float local = ppm * c0.z / std::max(1e-3f, k.depth / static_cast<float>(k.count));
-      (own ? mine : others)[key.second].push_back({key.first, Target{mean, local}});
+      rows[key.second].push_back({key.first, Target{mean, local}});
     }
     bool leftToRight = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
-    for (Rows* rows : {&mine, &others})
-      for (auto& [y, row] : *rows) {
-        std::sort(row.begin(), row.end(), [&](const auto& l, const auto& r) {
-          return leftToRight ? l.first < r.first : l.first > r.first;
-        });
-        for (auto& [x, target] : row) out.push_back(target);
-        leftToRight = !leftToRight;
-      }
+    for (auto& [y, row] : rows) {
+      std::sort(row.begin(), row.end(), [&](const auto& l, const auto& r) {
+        return leftToRight ? l.first < r.first : l.first > r.first;
+      });
+      for (auto& [x, target] : row) out.push_back(target);
+      leftToRight = !leftToRight;
+    }
     return out;
   }
 

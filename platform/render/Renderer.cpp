@@ -426,7 +426,8 @@ struct Renderer::Impl {
   uint64_t sweptAt = 0;  // Asset::destroyedCount() at the last sweep
   void SweepDestroyed() {
     uint64_t destroyed = Asset::destroyedCount();
-    if (destroyed == sweptAt || generation != GraphicsDevice::generation() || !GraphicsDevice::Ensure()) return;
+    if (destroyed == sweptAt || generation != GraphicsDevice::generation() || !GraphicsDevice::Ensure())
+      return;
     sweptAt = destroyed;
     Sweep();
   }
@@ -471,7 +472,8 @@ struct Renderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
       glBindVertexArray(0);
     }
-    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_)) Upload(g, *mesh);
+    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_))
+      Upload(g, *mesh);
     g.pass = owner->pass_;
     return &g;
   }
@@ -1290,8 +1292,9 @@ void Renderer::OnRender() {
     std::vector<Camera*> all = Camera::allCameras();
     anyTarget = std::any_of(all.begin(), all.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
   } else {
-    anyTarget = std::any_of(cameras_.begin(), cameras_.end(),
-                            [](Camera* c) { return c->targetTexture() != nullptr && c->isActiveAndEnabled(); });
+    anyTarget = std::any_of(cameras_.begin(), cameras_.end(), [](Camera* c) {
+      return c->targetTexture() != nullptr && c->isActiveAndEnabled();
+    });
   }
   if (!window && !anyTarget && !screenRequested_) return;
   if (!impl_->Ensure()) return;
