@@ -28,9 +28,12 @@ class App {
  private:
   std::optional<std::string> Validate();
   int WriteOutputs();
+  static void FetchRemoteValuesWhenReady();
+  void NoticeUnsavedProgress();
 
   AppOptions options_;
   AutomationScript script_;
+  bool noticeShown_ = false;
 };
 
 }  // namespace gearmend_app
