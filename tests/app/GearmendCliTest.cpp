@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/gearmend/CarLog.h"
+#include "app/gearmend/GameHooks.h"
 #include "platform/json/Json.h"
 #include "support/GearmendProcess.h"
 
@@ -69,6 +73,9 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
   Write("bad.json", "[{\"frames\": 1}, {\"jump\": 3}]");
   Write("broken.json", "[{\"frames\": ");
   Write("bad-settings.json", R"({"tablet": "yes"})");
+  Write("huge.json", R"([{"frames": 9223372036854775807}])");
+  Write("field.json", R"([{"frames": 1}, {"wait": {"state": "coinz"}}])");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   struct Case {
     std::string args;
     std::string mentions;
@@ -85,6 +92,10 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
       {"--script " + Path("missing.json"), "missing.json"},
       {"--script " + Path("broken.json"), "not valid JSON"},
       {"--script " + Path("bad.json"), "step 2"},
+      {"--script " + Path("huge.json"), "\"frames\" takes an integer from 0 to 100000000"},
+      {"--script " + Path("field.json"), "no field 'coinz'"},
+      {"--script /dev/zero", "not a regular file"},
+      {"--script " + Path("fifo"), "not a regular file"},
   };
   for (const auto& c : cases) {
     auto r = RunGearmend("--headless --data-dir " + Path("never") + " " + c.args);
@@ -110,6 +121,24 @@ TEST_F(GearmendCli, HelpDescribesEveryFlagAndVersionNamesTheBuild) {
   auto version = RunGearmend("--version");
   ASSERT_EQ(version.code, 0) << version.output;
   EXPECT_EQ(version.output.rfind("gearmend 0.", 0), 0u) << version.output;
+}
+
+TEST_F(GearmendCli, ScriptConditionsKnowEveryFieldOfTheReport) {
+  auto r = RunGearmend("--headless --frames 2 --report " + Path("r.json") + " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  gm::Json report = ReadJson("r.json");
+  auto keys = [](const gm::Json& object) {
+    std::vector<std::string> out;
+    for (auto it = object.begin(); it != object.end(); ++it) out.push_back(it.key());
+    return out;
+  };
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(keys(report["state"]), sorted(gearmend_app::GameHooks::StateFields()));
+  ASSERT_FALSE(report["cars"].empty());
+  EXPECT_EQ(keys(report["cars"].back()), sorted(gearmend_app::CarLog::Fields()));
 }
 
 TEST_F(GearmendCli, FlagsGivenTwiceKeepTheLastValue) {
