@@ -195,9 +195,9 @@ std::optional<std::string> AutomationScript::Run(const Hooks& h) const {
         for (int64_t f = 0; f < s.frames; ++f) h.step();
         break;
       case Step::Kind::Seconds: {
-        // Bounded: seconds <= 86400 and a frame lasts at least a millisecond.
+        // Never more frames than a "frames" step may ask, however short a frame is.
         double frames = std::ceil(s.seconds / h.frameSeconds() - 1e-9);
-        auto count = static_cast<int64_t>(std::clamp(frames, 0.0, static_cast<double>(kMaxFrames) * 10));
+        auto count = static_cast<int64_t>(std::clamp(frames, 0.0, static_cast<double>(kMaxFrames)));
         for (int64_t f = 0; f < count; ++f) h.step();
         break;
       }

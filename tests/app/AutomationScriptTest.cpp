@@ -40,6 +40,7 @@ TEST(AutomationScriptTest, EveryStepValueAndConditionIsCheckedWhenRead) {
       {R"({"wait": {"frame": -1}})", "\"frame\""},
       {R"({"wait": {"frame": 1.5}})", "\"frame\""},
       {R"({"wait": {"time": 1e300}})", "\"time\" takes seconds"},
+      {R"({"wait": {"time": -0.001}})", "\"time\" takes seconds"},
       {R"({"wait": {"scene": 4294967296}})", "\"scene\" takes a build index"},
       {R"({"wait": {"object": ""}})", "\"object\" takes a name"},
       {R"({"wait": {"pref": 3}})", "\"pref\" takes a name"},
@@ -86,10 +87,11 @@ TEST(AutomationScriptTest, StepsAtTheLimitsRunTheirExactCounts) {
                              {"move": [2.5, 3]}, {"up": null}, {"up": [4, 5]}, {"click": "Go"},
                              {"wait": {"state": "coins", "atLeast": 2}, "timeout": 86400},
                              {"wait": {"frame": 100000000}, "timeout": 0.05},
-                             {"wait": {"car": "precision"}}, {"wait": {"scene": 0}}, {"wait": {"time": 86400}}])",
+                             {"wait": {"car": "precision"}}, {"wait": {"scene": 0}}, {"wait": {"time": 86400}},
+                             {"wait": {"time": 0}}, {"wait": {"frame": 0}}])",
                          script);
   ASSERT_FALSE(error) << *error;
-  ASSERT_EQ(script.steps().size(), 13u);
+  ASSERT_EQ(script.steps().size(), 15u);
   EXPECT_EQ(script.steps()[0].frames, 3);
   EXPECT_EQ(script.steps()[3].x, -1e6f);
   EXPECT_FALSE(script.steps()[5].hasPosition);
@@ -124,6 +126,17 @@ TEST(AutomationScriptTest, StepsAtTheLimitsRunTheirExactCounts) {
   EXPECT_NE(run->find("step 10: timed out"), std::string::npos) << *run;
   EXPECT_EQ(trace, "d12m5uu4cGo");
   EXPECT_EQ(frames, 3 + 30 + 0 + 0 + 3);  // the coins wait holds at once: 33 frames passed
+}
+
+TEST(AutomationScriptTest, ASecondsStepNeverRunsMoreFramesThanAFramesStepMay) {
+  AutomationScript script;
+  ASSERT_FALSE(ParseText(R"([{"seconds": 86400}])", script));
+  int64_t frames = 0;
+  AutomationScript::Hooks hooks;
+  hooks.step = [&] { ++frames; };
+  hooks.frameSeconds = [] { return 0.0; };  // a broken clock: a frame that takes no time
+  EXPECT_FALSE(script.Run(hooks));
+  EXPECT_EQ(frames, AutomationScript::kMaxFrames);
 }
 
 TEST(AutomationScriptTest, OnlySmallRegularShallowFilesAreRead) {
