@@ -9,7 +9,9 @@
 #include "app/gearmend/AutoplayBot.h"
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
+#include "app/gearmend/ProgressNotice.h"
 #include "kit/halvix/core/Core.h"
+#include "kit/plinth/AdsLog.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -83,6 +85,7 @@ int App::Run() {
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
     if (!headless && !window.PollEvents()) engine.Quit();
+    NoticeUnsavedProgress();
     engine.Step();
     if (!headless) window.Present();
   };
@@ -97,6 +100,7 @@ int App::Run() {
   GameHooks::Register();
   CarLog::Start();
   GameHooks::StartMainScene();
+  NoticeUnsavedProgress();
 
   auto& input = gm::Input::Get();
   AutomationScript::Hooks hooks;
@@ -137,6 +141,17 @@ int App::Run() {
   return WriteOutputs();
 }
 
+// Once the store cannot keep the run's progress (from the start or after a failed write), the player is
+// told in the log and on the screen; the run itself goes on.
+void App::NoticeUnsavedProgress() {
+  auto& store = gm::PreferenceStore::Instance();
+  if (noticeShown_ || store.Saves()) return;
+  noticeShown_ = true;
+  const std::string reason = store.NotSavedReason();
+  gm::Console::Warning(std::string("gearmend: ") + ProgressNotice::Lead + reason);
+  ProgressNotice::Show(reason);
+}
+
 int App::WriteOutputs() {
   if (!options_.report.empty()) {
     std::ofstream out(options_.report, std::ios::binary | std::ios::trunc);
@@ -163,12 +178,17 @@ gm::Json App::BuildReport() {
   for (const auto& e : gm::PreferenceStore::Instance().All())
     std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
   report["prefs"] = prefs;
+  // Whether this run's progress reached the file; if not, why.
+  const bool saved = gm::PreferenceStore::Instance().Saves();
+  report["progress_saved"] = saved;
+  if (!saved) report["progress_not_saved_reason"] = gm::PreferenceStore::Instance().NotSavedReason();
   // Which settings file drove the stand-ins (the path only, never its values).
   report["settings"] = gm::Settings::Loaded() ? gm::Json(gm::Settings::Source().string()) : gm::Json(nullptr);
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
   }
+  report["ads"] = Tarnwick::AdsLog::Report();
   return report;
 }
 

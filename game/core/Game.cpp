@@ -18,6 +18,8 @@
 #include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Replacer.h"
+#include "game/core/Services.h"
+#include "game/core/StartLoading.h"
 #include "game/core/TouchSurface.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
@@ -83,6 +85,9 @@ void BuildMainScene(gm::Scene&) {
   Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
   Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
+  // The ad bridge starts the ads kit; the start-up window waits for the privacy answer.
+  gm::SceneObject::Create("Services")->AddComponent<Services>();
+  StartLoading::Build();
 }
 
 }  // namespace
