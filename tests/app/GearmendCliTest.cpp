@@ -76,6 +76,9 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
   Write("huge.json", R"([{"frames": 9223372036854775807}])");
   Write("field.json", R"([{"frames": 1}, {"wait": {"state": "coinz"}}])");
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  // Valid JSON nested 50,000 levels deep, as a script and as settings.
+  Write("deep.json", "[{\"wait\": " + std::string(50000, '[') + std::string(50000, ']') + "}]");
+  Write("deep-settings.json", "{\"more\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
   struct Case {
     std::string args;
     std::string mentions;
@@ -96,6 +99,9 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
       {"--script " + Path("field.json"), "no field 'coinz'"},
       {"--script /dev/zero", "not a regular file"},
       {"--script " + Path("fifo"), "not a regular file"},
+      {"--script " + Path("deep.json"), "nested deeper than 64 levels"},
+      {"--settings " + Path("deep-settings.json"), "nested deeper than 64 levels"},
+      {"--settings /dev/zero", "not a regular file"},
   };
   for (const auto& c : cases) {
     auto r = RunGearmend("--headless --data-dir " + Path("never") + " " + c.args);
