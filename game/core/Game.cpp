@@ -18,6 +18,8 @@
 #include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Replacer.h"
+#include "game/core/Services.h"
+#include "game/core/StartLoading.h"
 #include "game/core/TouchSurface.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
@@ -29,6 +31,11 @@ namespace Gearmend {
 namespace {
 
 constexpr int kMainScene = 0;
+
+std::function<void(const gm::content::DynamometerParts&)>& DynamometerRig() {
+  static std::function<void(const gm::content::DynamometerParts&)> rig;
+  return rig;
+}
 
 gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
@@ -81,6 +88,9 @@ void BuildMainScene(gm::Scene&) {
   Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
   Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
+  // The ad bridge starts the ads kit; the start-up window waits for the privacy answer.
+  gm::SceneObject::Create("Services")->AddComponent<Services>();
+  StartLoading::Build();
 }
 
 }  // namespace
@@ -106,10 +116,17 @@ void Game::Register() {
     info.levelCount = static_cast<int>(config->expThresholds.size());
     gm::content::ContentRegistry::Hooks hooks;
     hooks.onCar = [settings](const gm::content::CarParts& parts) { DecorateCar(settings, parts); };
+    hooks.onDynamometer = [](const gm::content::DynamometerParts& parts) {
+      if (DynamometerRig()) DynamometerRig()(parts);
+    };
     gm::content::ContentRegistry::RegisterAll(info, hooks);
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
   });
+}
+
+void Game::SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig) {
+  DynamometerRig() = std::move(rig);
 }
 
 gm::Json Game::ReportState() {
