@@ -77,6 +77,7 @@ int App::Run() {
   eo.headless = headless;
   eo.fps = options_.fps;
   eo.seed = options_.seed;
+  eo.straightforward = options_.straightforward;
   eo.width = headless ? options_.width : window.drawableWidth();
   eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
