@@ -233,7 +233,6 @@ void Services::Finish(VideoResult result, const char* outcome) {
   StopRoutine(_watch);
   VideoCallback callback = std::move(_videoCallback);
   _videoCallback = nullptr;
-  _videoStarted = false;
   Tarnwick::AdsLog::VideoOutcome(PlacementName(_videoPlacementId), outcome);
   callback(result);
 }
