@@ -1,5 +1,11 @@
 #pragma once
+#include <functional>
+
 #include "platform/json/Json.h"
+
+namespace gm::content {
+struct DynamometerParts;
+}
 
 namespace Gearmend {
 
@@ -12,6 +18,8 @@ class Game {
   // The run report's "state": coins, exp, level, object_id, wheel_id, stage, phase, game_count,
   // tool_count, color_id, and "car", the name of the loaded car or null. Reading stores nothing.
   static gm::Json ReportState();
+  // What puts the game's roller rig on the dynamometer room each time the room is built.
+  static void SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig);
 };
 
 }  // namespace Gearmend

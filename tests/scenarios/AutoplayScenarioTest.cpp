@@ -28,8 +28,8 @@ gm::Json ReadJson(const fs::path& file) {
   return gm::Json::parse(s.str(), nullptr, false);
 }
 
-// Rust is a dark, strongly saturated orange-brown; the first colour's paint (and the polished body) is a
-// light colour of little saturation, warmed a little by the garage light.
+// Rust is a dark, strongly saturated orange-brown; the polished body is primer grey (little saturation, mid
+// brightness); the paint is neither (the first colour is a strong blue).
 int Max(const gm::Color32& c) {
   return std::max({c.r, c.g, c.b});
 }
@@ -39,8 +39,11 @@ int Min(const gm::Color32& c) {
 bool Rusty(const gm::Color32& c) {
   return Max(c) > 25 && c.r == Max(c) && Max(c) - Min(c) > 0.5 * Max(c);
 }
-bool LightPaint(const gm::Color32& c) {
-  return Max(c) > 80 && Max(c) - Min(c) < 0.4 * Max(c);
+bool Primer(const gm::Color32& c) {
+  return Max(c) > 80 && Max(c) < 215 && Max(c) - Min(c) < 0.25 * Max(c);
+}
+bool Paint(const gm::Color32& c) {
+  return !Rusty(c) && !Primer(c);
 }
 
 class AutoplayScenario : public ::testing::Test {
@@ -58,26 +61,26 @@ class AutoplayScenario : public ::testing::Test {
   fs::path dir;
 };
 
-// The finished car's picture: 256x256, the car (opaque pixels on a clear background) in light paint with
-// hardly any rust left.
+// The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted, with hardly
+// any rust or bare primer left.
 void ExpectFinishedPicture(const std::string& file) {
   SCOPED_TRACE(file);
   auto t = gm::Texture2D::FromPNGFile(file);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->width(), 256);
   EXPECT_EQ(t->height(), 256);
-  int opaque = 0, rusty = 0, light = 0;
+  int opaque = 0, rusty = 0, painted = 0;
   for (int y = 0; y < t->height(); ++y)
     for (int x = 0; x < t->width(); ++x) {
       gm::Color32 c = t->GetPixel32(x, y);
       if (c.a == 0) continue;
       ++opaque;
       rusty += Rusty(c);
-      light += LightPaint(c);
+      painted += Paint(c);
     }
   EXPECT_GT(opaque, 256 * 256 / 10);
   EXPECT_LT(rusty, opaque / 100) << opaque;
-  EXPECT_GT(light, opaque / 2) << opaque;
+  EXPECT_GT(painted, opaque / 2) << opaque;
 }
 
 // The first car, worked by the bot through the touch surface from rust to paint, as the player would, and
