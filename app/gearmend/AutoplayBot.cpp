@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/android/natives/PrivacyPopupDialog.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -154,6 +155,7 @@ struct AutoplayBot::Impl {
     Manager::OnDynamometerUnload.Unsubscribe(dynoUnloadSubscription);
   }
 
+  bool acknowledgeDown = false;
   static double Now() { return gm::Time::Current().time; }
   static int64_t Frame() { return gm::Time::frameCount(); }
 
@@ -174,6 +176,26 @@ struct AutoplayBot::Impl {
     if (!holding) return;
     gm::Input::Get().PointerUp(finger);
     holding = false;
+  }
+
+  // The privacy dialog comes first: the finger lifts, presses acknowledge and lets go, a frame each, as a
+  // person would. True while the dialog is up.
+  bool AnswerPrivacyDialog() {
+    gm::Vector2 at;
+    if (!gm::UiEvents::CenterOf(gm::android::PrivacyPopupDialog::AcknowledgeButtonName, at)) {
+      acknowledgeDown = false;
+      return false;
+    }
+    if (holding) {
+      Release();
+    } else if (!acknowledgeDown) {
+      gm::Input::Get().PointerDown(at);
+      acknowledgeDown = true;
+    } else {
+      gm::Input::Get().PointerUp(at);
+      acknowledgeDown = false;
+    }
+    return true;
   }
 
   // The finger that puts the tool at a screen point: the tool leads the finger by 1.25 times its distance
@@ -502,6 +524,7 @@ struct AutoplayBot::Impl {
 
   Status Tick() {
     if (status != Status::Running) return status;
+    if (AnswerPrivacyDialog()) return status;
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
     // A message pop-up (an ad's "SORRY") is read and closed with its button.
