@@ -525,6 +525,12 @@ struct AutoplayBot::Impl {
   Status Tick() {
     if (status != Status::Running) return status;
     if (AnswerPrivacyDialog()) return status;
+    // The start-up window stays until the privacy answer has gone through; nothing under it takes a touch.
+    if (gm::SceneObject* window = gm::SceneObject::Find("StartLoadingBackground");
+        window && window->activeInHierarchy()) {
+      Release();
+      return status;
+    }
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
     // A message pop-up (an ad's "SORRY") is read and closed with its button.
@@ -608,6 +614,18 @@ struct AutoplayBot::Impl {
     }
 
     if (next >= path.size()) {
+      // Fixing missed spots the stages do not move on by themselves: after the whole stage and its unfinished
+      // spots, the stage control's next stage, and after the last one the done button.
+      if (Manager::Fixing && passes >= 2) {
+        Release();
+        if (s < 4) {
+          Manager::SetStage(s + 1);
+        } else {
+          summary += Format("fixing pass: phase %.0f gone over\n", p);
+          Done();
+        }
+        return status;
+      }
       // First the whole visible stage, then the spots that still look unfinished; when none look it (the
       // stage waits for its time or for spots the eye cannot tell), the whole stage again.
       path = Plan(*car, *cam, passes > 0);

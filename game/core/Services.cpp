@@ -229,6 +229,7 @@ void Services::NoVideo() {
 }
 
 void Services::PopUp(const char* text) {
+  Tarnwick::AdsLog::PopUp(SorryTitle, text);
   if (Panels()) Panels()->ShowPopUp(SorryTitle, text, OkButton);
 }
 

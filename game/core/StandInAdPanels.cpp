@@ -28,7 +28,7 @@ StandInAdPanels* StandInAdPanels::Build() {
   gm::RectTransform& root = gm::RectTransform::Create(CanvasName);
   auto* canvas = root.sceneObject().AddComponent<gm::Canvas>();
   canvas->SetReferenceResolution({1080, 1920});
-  canvas->SetSortingOrder(31000);
+  canvas->SetSortingOrder(29500);  // over the game and the start-up window, under the privacy dialog
   auto* panels = root.sceneObject().AddComponent<StandInAdPanels>();
 
   gm::RectTransform& loading = gm::RectTransform::Create("loading", &root);
