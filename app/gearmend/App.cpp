@@ -11,6 +11,8 @@
 #include "app/gearmend/GameHooks.h"
 #include "app/gearmend/KitReport.h"
 #include "app/gearmend/ProgressNotice.h"
+#include "kit/halvix/assets/AssetsService.h"
+#include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/FirebaseRemoteConfig.h"
@@ -19,6 +21,7 @@
 #include "platform/android/NativeSettings.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InstalledApps.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/files/AppFolders.h"
@@ -74,6 +77,7 @@ int App::Run() {
   eo.headless = headless;
   eo.fps = options_.fps;
   eo.seed = options_.seed;
+  eo.straightforward = options_.straightforward;
   eo.width = headless ? options_.width : window.drawableWidth();
   eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
@@ -84,6 +88,13 @@ int App::Run() {
       std::fprintf(stderr, "gearmend: %s\n", error.c_str());
       return 2;
     }
+  }
+  // The packages the device reports as installed (the cross-promotion filter skips their ads).
+  if (const gm::Json* apps = gm::Settings::Find("installed_apps"); apps && apps->is_array()) {
+    std::vector<std::string> ids;
+    for (const auto& id : *apps)
+      if (id.is_string()) ids.push_back(id.get<std::string>());
+    gm::InstalledApps::Set(std::move(ids));
   }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
@@ -102,6 +113,7 @@ int App::Run() {
   gm::android::NativeSettings::Current() = gm::android::NativeSettings::FromSettings();
 
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
+  Halvix::Assets::AssetsTypes::Register();
   Tarnwick::PlinthTypes::Register();
   Tarnwick::FirebaseRemoteConfig::Attach();
   Halvix::Core::InitializeOnLoad();
@@ -221,6 +233,9 @@ gm::Json App::BuildReport() {
     report["cars"] = CarLog::Report();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
+  // The asset cache (entries with version and MIME type) and this run's downloads with their codes.
+  auto assets = Halvix::Core::GetService<Halvix::Assets::AssetsService>();
+  report["assets"] = assets ? assets->Report() : gm::Json(nullptr);
   return report;
 }
 

@@ -11,12 +11,14 @@
 
 #include "platform/android/natives/PrivacyPopupDialog.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/UiEvents.h"
 
 #ifdef GM_WITH_GAME
@@ -50,12 +52,10 @@ namespace {
 using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
-constexpr float kRowSpacing = 0.2f;  // metres
-constexpr float kToolSpeed = 3.0f;   // metres per second
+constexpr float kRowSpacing = 0.45f;  // metres
+constexpr float kToolSpeed = 4.0f;    // metres per second
 // A spot still looks unfinished while its colour is this far from what the tool leaves.
 constexpr float kUnfinished = 0.1f;
-// The camera counts as arrived this close to its viewpoint (a person starts before it quite stops).
-constexpr float kArrived = 0.1f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
@@ -496,6 +496,11 @@ struct AutoplayBot::Impl {
       soldAt = now - kAfterSale + kAfterLevel;
       return status;
     }
+    // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
+    gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
+    summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
+                      static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
+                      static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
     if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
     return Buy(now);
   }
@@ -604,9 +609,7 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
-      gm::Transform* view = manager->Viewpoint(s);
-      bool arrived = !Manager::CameraAnimating ||
-                     (view && glm::length(cam->transform().position() - view->position()) < kArrived);
+      bool arrived = !Manager::CameraAnimating;
       if (!arrived) return status;
       step = Step::Sweep;
       path.clear();
