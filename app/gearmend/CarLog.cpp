@@ -219,7 +219,8 @@ std::vector<std::string> CarLog::Fields() {
           "phase_precision",
           "stage_precision",
           "precision",
-          "finished"};
+          "finished",
+          "quality_control"};
 }
 
 gm::Json CarLog::LastCarField(const std::string& field) {

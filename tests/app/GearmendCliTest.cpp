@@ -150,6 +150,8 @@ TEST_F(GearmendCli, ScriptConditionsKnowEveryFieldOfTheReport) {
 }
 
 TEST_F(GearmendCli, FlagsGivenTwiceKeepTheLastValue) {
+  // With the consent stored, no privacy dialog pauses the game time this run measures.
+  ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
   auto r = RunGearmend("--headless --frames 5 --frames 7 --fps 30 --report " + Path("r.json") +
                        " --data-dir " + Path("data"));
   ASSERT_EQ(r.code, 0) << r.output;
