@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/ContentMaterials.h"
 #include "content/ContentRegistry.h"
 #include "content/DrillToolBuilder.h"
 #include "content/MainSceneBuilder.h"
@@ -21,8 +22,10 @@
 #include "game/core/Services.h"
 #include "game/core/StartLoading.h"
 #include "game/core/TouchSurface.h"
+#include "game/core/UniversalShaderUtility.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/json/JsonReader.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneManager.h"
 
@@ -41,8 +44,9 @@ gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  gm::Json json = gm::Json::parse(text.str(), nullptr, false);
-  return json.is_discarded() ? gm::Json::object() : json;
+  gm::Json json;
+  std::string error;  // Config::Load reports the same file's faults
+  return gm::JsonReader::Parse(text.str(), json, error) ? json : gm::Json::object();
 }
 
 // The shape of one catalogue car and the values its car component takes from the catalogue.
@@ -119,6 +123,9 @@ void Game::Register() {
     hooks.onDynamometer = [](const gm::content::DynamometerParts& parts) {
       if (DynamometerRig()) DynamometerRig()(parts);
     };
+    // Content materials are made through the material utility: their requests become the shader's keywords.
+    gm::content::ContentMaterials::SetPreparer(
+        [](const std::shared_ptr<gm::Material>& m) { UniversalShaderUtility::Prepare(m); });
     gm::content::ContentRegistry::RegisterAll(info, hooks);
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
