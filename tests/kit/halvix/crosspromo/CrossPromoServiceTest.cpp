@@ -6,7 +6,11 @@
 #include "kit/halvix/core/TypeBuilder.h"
 #include "kit/halvix/core/support/ConsoleCapture.h"
 #include "platform/core/Engine.h"
-#include "platform/core/InstalledApps.h"
+#include "platform/android/JavaClass.h"
+#include "platform/settings/Settings.h"
+#include "platform/android/NativeSettings.h"
+#include "platform/android/natives/Natives.h"
+#include "platform/android/natives/PackageManagerNative.h"
 
 namespace Halvix::CrossPromo {
 namespace {
@@ -74,6 +78,7 @@ WaterfallEntry Entry(std::string id, std::string placement, std::string host = {
 class CrossPromoServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    gm::android::Natives::Install();
     TypeBuilder<TestWaterfallsSource>("Tests.TestWaterfallsSource").Implements<IWaterfallsSource>();
   }
   void SetUp() override {
@@ -161,7 +166,7 @@ TEST_F(CrossPromoServiceTest, PrefetchFetchesAheadAndNeitherRunningNorFailedDown
 }
 
 TEST_F(CrossPromoServiceTest, InstalledGamesAreSkippedAndNeverDownloaded) {
-  gm::InstalledApps::Set({"com.maker.a", "com.maker.c"});
+  gm::android::NativeSettings::Current().installedApps = {"com.maker.a", "com.maker.c"};
   config_->rewardedConfiguration.adsDownloadedInAdvance = 3;
   service_.Initialize();
   Unit(AdUnit::Rewarded).SetWaterfallsData({Entry("com.maker.a", "p"), Entry("com.maker.b", "p"),
@@ -176,6 +181,11 @@ TEST_F(CrossPromoServiceTest, InstalledGamesAreSkippedAndNeverDownloaded) {
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Rewarded, "only"));
   EXPECT_FALSE(service_.CanShowAd(Args("com.maker.a")));
   EXPECT_TRUE(service_.CanShowAd(Args("com.maker.b")));
+  // A failing package-manager query lets the ad through.
+  gm::android::JavaClass::Undefine(gm::android::PackageManagerNative::HostClassName);
+  EXPECT_TRUE(service_.CanShowAd(Args("com.maker.a")));
+  gm::android::PackageManagerNative::Register();
+  EXPECT_FALSE(service_.CanShowAd(Args("com.maker.a")));
 }
 
 TEST_F(CrossPromoServiceTest, HostPagesCountWhereTheUnitAsksForThem) {
@@ -248,6 +258,27 @@ TEST_F(CrossPromoServiceTest, ConfigurationErrorsLeaveTheServiceWithoutSource) {
     EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, c.message)) << c.source;
     EXPECT_FALSE(service.IsAdAvailable(AdUnit::EmbeddedSquare));
   }
+}
+
+}  // namespace
+}  // namespace Halvix::CrossPromo
+
+namespace Halvix::CrossPromo {
+namespace {
+
+TEST(InstalledAppsSettings, TheSettingsFileFillsThePackageManager) {
+  gm::Engine engine;
+  std::string error;
+  ASSERT_TRUE(gm::Settings::LoadText(R"({"installed_apps": ["com.maker.one", "com.maker.two"]})", error)) << error;
+  gm::android::NativeSettings::Current() = gm::android::NativeSettings::FromSettings();
+  gm::android::Natives::Install();
+  LocalAdFilter filter;
+  AdFilterArgs args;
+  args.bundleId = "com.maker.two";
+  EXPECT_FALSE(filter.CanShowAd(args));
+  args.bundleId = "com.maker.three";
+  EXPECT_TRUE(filter.CanShowAd(args));
+  gm::Settings::Reset();
 }
 
 }  // namespace
