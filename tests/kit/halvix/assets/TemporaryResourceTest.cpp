@@ -150,14 +150,16 @@ TEST_F(TemporaryResourceTest, EmptyUrlFailsWithNoRequest) {
 }
 
 TEST_F(TemporaryResourceTest, DeinitializeCancelsTemporaryDownloadsSilently) {
+  config_->timeout = 60000;  // only the cancel can end it within the test
   server_.Put("big.mp4", std::string(256 * 1024, 'v'), "video/mp4");
   service_->Initialize();
   auto o = DownloadTemporary(server_.Url("/stall/big.mp4"));
   ASSERT_TRUE(Pump([&] { return server_.StalledBytesSent() > 0; }));
+  EXPECT_GT(FilesUnder(temp()), 0u);
   service_->Deinitialize();
-  server_.Release();
-  // The cancelled transfer reports nothing, and its partial file is discarded.
+  // The transfer is cancelled (the server still holds it open): its partial file goes and nothing reports.
   EXPECT_TRUE(Pump([&] { return FilesUnder(temp()) == 0; }, 5s));
+  server_.Release();
   Pump([] { return false; }, 200ms);
   EXPECT_EQ(o->succeeded + o->failed, 0);
 }
