@@ -175,6 +175,15 @@ int AssetsDownloadManager::ActiveDownloads() const {
   return state_->activeDownloads;
 }
 
+size_t AssetsDownloadManager::ElementCount(const std::string& assetUrl) const {
+  std::lock_guard lock(state_->requestLock);
+  auto it = state_->requests.find(assetUrl);
+  if (it == state_->requests.end()) return 0;
+  size_t n = 0;
+  for (auto& e : it->second->elements) n += !e.expired();
+  return n;
+}
+
 size_t AssetsDownloadManager::RequestCount() const {
   std::lock_guard lock(state_->requestLock);
   return state_->requests.size();

@@ -51,6 +51,8 @@ class AssetsDownloadManager {
   void SetMaximumActiveDownloads(int maximum);
   int ActiveDownloads() const;
   size_t RequestCount() const;
+  // The live elements a URL's request serves (each counted once however often it asked).
+  size_t ElementCount(const std::string& assetUrl) const;
 
   struct State;
 

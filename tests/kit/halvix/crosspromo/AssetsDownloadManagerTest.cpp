@@ -72,6 +72,8 @@ TEST_F(DownloadManagerTest, OneDownloadPerUrlForEveryElementThatAsks) {
   manager_.QueueAssetDownload("http://h/v.mp4", true, a, 2);
   EXPECT_EQ(manager_.QueueAssetDownload("http://h/v.mp4", true, b, 2), Result::Joined);
   EXPECT_EQ(manager_.QueueAssetDownload("http://h/v.mp4", true, a, 2), Result::AlreadyAsked);
+  EXPECT_EQ(manager_.QueueAssetDownload("http://h/v.mp4", true, b, 2), Result::AlreadyAsked);
+  EXPECT_EQ(manager_.ElementCount("http://h/v.mp4"), 2u);
   EXPECT_EQ(fake_.calls.size(), 1u);
   fake_.Finish("http://h/v.mp4", true);
   EXPECT_TRUE(a->ContentAssetReady());
