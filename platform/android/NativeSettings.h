@@ -28,7 +28,7 @@ struct NativeSettings {
   RemoteConfig remoteConfig;
   Consent consent;
   AdvertisingId advertisingId;
-  std::string locale;  // "de-DE"; empty: the process locale
+  std::string locale;                      // "de-DE"; empty: the process locale
   std::vector<std::string> installedApps;  // package ids the package manager reports as installed
 
   static NativeSettings& Current();

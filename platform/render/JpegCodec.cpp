@@ -83,7 +83,8 @@ bool JpegCodec::Decode(const uint8_t* data, size_t size, int& width, int& height
   return true;
 }
 
-std::vector<uint8_t> JpegCodec::Encode(int width, int height, const std::vector<Color32>& pixels, int quality) {
+std::vector<uint8_t> JpegCodec::Encode(int width, int height, const std::vector<Color32>& pixels,
+                                       int quality) {
   if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return {};
   std::vector<uint8_t> rgb(size_t(width) * 3);
   unsigned char* buffer = nullptr;

@@ -13,8 +13,8 @@ namespace Halvix::Assets {
 
 namespace fs = std::filesystem;
 
-AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath, uint32_t version,
-                                                   int32_t timeout)
+AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath,
+                                                   uint32_t version, int32_t timeout)
     : downloader_(std::move(url), relativeSavePath, Cache::CacheTargetDirectory, timeout),
       relativeSavePath_(std::move(relativeSavePath)),
       version_(version) {
@@ -81,8 +81,9 @@ void AssetFileDownloadRequest::OnSucceeded() {
     ok = false;
   }
   if (!ok) {
-    Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
-                     downloader_.fileUrl(), version_);
+    Log::ErrorFormat(
+        "Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
+        downloader_.fileUrl(), version_);
     Cache::DeleteFile(base, true);
     error_ = std::string(GetMessage(AssetsRequestStatusCode::ResourceSaveFailed));
     statusCode_ = static_cast<int32_t>(AssetsRequestStatusCode::ResourceSaveFailed);

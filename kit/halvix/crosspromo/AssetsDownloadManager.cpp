@@ -98,10 +98,8 @@ void AssetsDownloadManager::SetServiceLookup(ServiceLookup lookup) {
   state_->lookup = std::move(lookup);
 }
 
-AssetsDownloadManager::QueueResult AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl,
-                                                                             bool isContent,
-                                                                             const std::shared_ptr<AdData>& element,
-                                                                             float priority) {
+AssetsDownloadManager::QueueResult AssetsDownloadManager::QueueAssetDownload(
+    const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element, float priority) {
   QueueResult result;
   {
     std::lock_guard lock(state_->requestLock);

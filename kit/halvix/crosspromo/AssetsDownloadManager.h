@@ -40,8 +40,8 @@ class AssetsDownloadManager {
   // Replaces where the assets service comes from (tests; a run without the kit's registry).
   void SetServiceLookup(ServiceLookup lookup);
 
-  QueueResult QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
-                                 float priority);
+  QueueResult QueueAssetDownload(const std::string& remoteUrl, bool isContent,
+                                 const std::shared_ptr<AdData>& element, float priority);
   // A request for the URL is waiting (not running, done or failed).
   bool IsQueued(const std::string& assetUrl) const;
   std::optional<float> QueuedPriority(const std::string& assetUrl) const;

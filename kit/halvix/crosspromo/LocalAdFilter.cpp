@@ -10,7 +10,9 @@ bool LocalAdFilter::CanShowAd(const AdFilterArgs& args) {
   using namespace gm::android;
   // A launch intent for the package means the game is installed. Any failure of the query lets the ad
   // through.
-  auto activity = JavaClass(PackageManagerNative::HostClassName).CallStatic("currentActivity").As<std::shared_ptr<JavaObject>>();
+  auto activity = JavaClass(PackageManagerNative::HostClassName)
+                      .CallStatic("currentActivity")
+                      .As<std::shared_ptr<JavaObject>>();
   if (!activity) return true;
   auto pm = activity->get()->Call("getPackageManager").As<std::shared_ptr<JavaObject>>();
   if (!pm) return true;

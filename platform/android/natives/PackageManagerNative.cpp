@@ -29,7 +29,8 @@ std::shared_ptr<JavaObject> MakePackageManager() {
 void PackageManagerNative::Register() {
   JavaClass::Define(HostClassName, "currentActivity", [](const JavaArgs&) {
     auto activity = std::make_shared<JavaObject>("android.app.Activity");
-    activity->DefineMethod("getPackageManager", [](const JavaArgs&) { return JavaResult::Ok(MakePackageManager()); });
+    activity->DefineMethod("getPackageManager",
+                           [](const JavaArgs&) { return JavaResult::Ok(MakePackageManager()); });
     return JavaResult::Ok(activity);
   });
 }

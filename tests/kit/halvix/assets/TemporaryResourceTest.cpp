@@ -94,7 +94,8 @@ TEST_F(TemporaryResourceTest, ServerFailuresGiveTheirAssetCodesAndLeaveNothing) 
   struct Case {
     const char* path;
     int32_t downloader, asset;
-  } cases[] = {{"/status/404/a.png", 400, 400}, {"/status/503/a.png", 500, 500}, {"/files/missing.png", 400, 400}};
+  } cases[] = {
+      {"/status/404/a.png", 400, 400}, {"/status/503/a.png", 500, 500}, {"/files/missing.png", 400, 400}};
   for (auto c : cases) {
     auto o = DownloadTemporary(server_.Url(c.path));
     ASSERT_TRUE(Finish(o)) << c.path;
@@ -171,7 +172,8 @@ TEST_F(TemporaryResourceTest, RetentionRemovesFilesUnusedForLongerThanItsDays) {
   server_.Put("old.png", Png(1, 1), "image/png");
   server_.Put("recent.png", Png(1, 1), "image/png");
   server_.Put("kept.png", Png(1, 1), "image/png");
-  for (const char* name : {"old.png", "recent.png", "kept.png"}) ASSERT_TRUE(Finish(DownloadTemporary(server_.Url(std::string("/files/") + name))));
+  for (const char* name : {"old.png", "recent.png", "kept.png"})
+    ASSERT_TRUE(Finish(DownloadTemporary(server_.Url(std::string("/files/") + name))));
   // Every use from the cache counts as an access, whatever the mount records.
   now += std::chrono::hours(24 * 2);
   EXPECT_EQ(DownloadTemporary(server_.Url("/files/recent.png"))->succeeded, 1);
@@ -188,7 +190,8 @@ TEST_F(TemporaryResourceTest, RetentionRemovesFilesUnusedForLongerThanItsDays) {
   EXPECT_TRUE(service_->IsTemporaryResourceUpToDate(server_.Url("/files/recent.png"), 1));
   EXPECT_TRUE(fs::exists(temp() / "blank_1"));
   EXPECT_FALSE(fs::exists(temp() / "gone_2.meta"));
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Removed unused assets temporary file from the cache: Temp/old_"));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info,
+                                "Removed unused assets temporary file from the cache: Temp/old_"));
 }
 
 TEST_F(TemporaryResourceTest, KilledDownloadLeavesNothingALaterRunTakesForCurrent) {
@@ -207,7 +210,8 @@ TEST_F(TemporaryResourceTest, KilledDownloadLeavesNothingALaterRunTakesForCurren
     ::execl(tool.c_str(), tool.c_str(), dir.c_str(), url.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  bool partial = Pump([&] { return server_.StalledBytesSent() >= body.size() / 2 && FilesUnder(temp()) > 0; });
+  bool partial =
+      Pump([&] { return server_.StalledBytesSent() >= body.size() / 2 && FilesUnder(temp()) > 0; });
   ::kill(child, SIGKILL);
   ::close(quiet);
   int status = 0;
