@@ -59,16 +59,15 @@ void AssetFileDownloadRequest::CancelDownload() {
   downloader_.CancelDownload();
 }
 
-void AssetFileDownloadRequest::OnSucceeded() {
-  auto self = shared_from_this();  // a callback may drop the last other holder
-  const std::string base = relativeSavePath_;
-  std::string mime = downloader_.request().ResponseHeader("Content-Type").value_or("");
-  std::string extension = Cache::ExtensionForMimeType(mime);
-  std::optional<std::string> previous = Cache::CachedFilePath(base);
-  std::string final = base + extension;
+std::optional<std::string> AssetFileDownloadRequest::StoreDownloadedFile(const std::string& basePath,
+                                                                         uint32_t version,
+                                                                         const std::string& mimeType) {
+  std::string extension = Cache::ExtensionForMimeType(mimeType);
+  std::optional<std::string> previous = Cache::CachedFilePath(basePath);
+  std::string final = basePath + extension;
   bool ok = true;
   if (!extension.empty()) {
-    ok = gm::FileWriter::MoveReplace(AssetsUtility::GetFilePathInCache(base),
+    ok = gm::FileWriter::MoveReplace(AssetsUtility::GetFilePathInCache(basePath),
                                      AssetsUtility::GetFilePathInCache(final)) == 0;
   }
   if (ok && previous && *previous != final) {
@@ -76,11 +75,20 @@ void AssetFileDownloadRequest::OnSucceeded() {
     fs::remove(AssetsUtility::GetFilePathInCache(*previous), ec);
   }
   try {
-    ok = ok && Cache::CreateFileMeta(base, version_, mime, extension);
+    ok = ok && Cache::CreateFileMeta(basePath, version, mimeType, extension);
   } catch (const std::logic_error&) {
     ok = false;
   }
-  if (!ok) {
+  if (!ok) return std::nullopt;
+  return final;
+}
+
+void AssetFileDownloadRequest::OnSucceeded() {
+  auto self = shared_from_this();  // a callback may drop the last other holder
+  const std::string base = relativeSavePath_;
+  std::string mime = downloader_.request().ResponseHeader("Content-Type").value_or("");
+  std::optional<std::string> final = StoreDownloadedFile(base, version_, mime);
+  if (!final) {
     Log::ErrorFormat(
         "Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
         downloader_.fileUrl(), version_);
@@ -92,8 +100,8 @@ void AssetFileDownloadRequest::OnSucceeded() {
     if (failed_) failed_(self);
     return;
   }
-  relativeSavePath_ = final;
-  downloadedFileLocation_ = final;
+  relativeSavePath_ = *final;
+  downloadedFileLocation_ = *final;
   Finalize(true);
   if (succeeded_) succeeded_(self);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/halvix/core/FileDownloadRequest.h"
@@ -42,6 +43,12 @@ class AssetFileDownloadRequest : public std::enable_shared_from_this<AssetFileDo
   uint32_t Version() const { return version_; }
   bool DownloadStarted() const { return downloadStarted_; }
   Web::FileDownloadRequest& Downloader() { return downloader_; }
+
+  // What a finished download does with the body at basePath: moves it onto basePath + the extension of
+  // mimeType (replacing what is there, and dropping an earlier copy under another extension), then writes
+  // the ".meta" last. The final relative path, or none when the file or its meta cannot be written.
+  static std::optional<std::string> StoreDownloadedFile(const std::string& basePath, uint32_t version,
+                                                        const std::string& mimeType);
 
  private:
   void OnSucceeded();

@@ -90,6 +90,23 @@ TEST_F(TemporaryResourceTest, UnknownMimeIsKeptWithoutExtension) {
   EXPECT_TRUE(service_->IsTemporaryResourceUpToDate(url, 1));
 }
 
+TEST_F(TemporaryResourceTest, ANewVersionUnderAnotherTypeLeavesOneFile) {
+  server_.Put("pic", Png(1, 1), "image/png");
+  const std::string url = server_.Url("/files/pic");
+  const std::string base = AssetsUtility::GetTemporaryBasePathForUrl(url);
+  ASSERT_TRUE(Finish(DownloadTemporary(url, 1)));
+  EXPECT_TRUE(fs::exists(persistent() / (base + ".png")));
+  for (auto [type, extension] : {std::pair{"image/gif", ".gif"}, std::pair{"application/x-other", ""}}) {
+    server_.Put("pic", "v2", type);
+    auto o = DownloadTemporary(url, std::string(extension).empty() ? 3 : 2);
+    ASSERT_TRUE(Finish(o));
+    EXPECT_EQ(o->request->DownloadedFileLocation(), base + extension);
+    EXPECT_EQ(FilesUnder(temp()), 2u) << type;  // the file and its meta
+    EXPECT_EQ(service_->GetCachedTemporaryResourcePath(url).value_or(""),
+              AssetsUtility::GetFilePathInCache(base + extension));
+  }
+}
+
 TEST_F(TemporaryResourceTest, ServerFailuresGiveTheirAssetCodesAndLeaveNothing) {
   struct Case {
     const char* path;
