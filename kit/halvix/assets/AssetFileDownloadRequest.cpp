@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "kit/halvix/assets/AssetsRequestStatusCode.h"
 #include "kit/halvix/assets/AssetsUtility.h"
@@ -49,7 +50,10 @@ void AssetFileDownloadRequest::StartDownload(ProgressCallback progressChangedTo,
   succeeded_ = std::move(succeeded);
   failed_ = std::move(failed);
   // The downloader's events die with it, and it lives exactly as long as this request.
-  if (progress_) downloader_.DownloadProgressChangedTo.Subscribe([this](float p) { progress_(p); });
+  if (progress_)
+    downloader_.DownloadProgressChangedTo.Subscribe([this](float p) {
+      if (progress_) progress_(p);
+    });
   downloader_.Succeded.Subscribe([this] { OnSucceeded(); });
   downloader_.Failed.Subscribe([this] { OnFailed(); });
   downloader_.StartDownload();
@@ -97,20 +101,27 @@ void AssetFileDownloadRequest::OnSucceeded() {
     statusCode_ = static_cast<int32_t>(AssetsRequestStatusCode::ResourceSaveFailed);
     statusSet_ = true;
     Finalize(false);
-    if (failed_) failed_(self);
+    if (auto failed = TakeCallbacks().second) failed(self);
     return;
   }
   relativeSavePath_ = *final;
   downloadedFileLocation_ = *final;
   Finalize(true);
-  if (succeeded_) succeeded_(self);
+  if (auto succeeded = TakeCallbacks().first) succeeded(self);
+}
+
+std::pair<AssetFileDownloadRequest::Callback, AssetFileDownloadRequest::Callback>
+AssetFileDownloadRequest::TakeCallbacks() {
+  // Dropped once the request has ended, so nothing they hold (often the request's own holder) lives on.
+  progress_ = nullptr;
+  return {std::exchange(succeeded_, nullptr), std::exchange(failed_, nullptr)};
 }
 
 void AssetFileDownloadRequest::OnFailed() {
   auto self = shared_from_this();
   Cache::DeleteFile(relativeSavePath_, true);
   Finalize(false);
-  if (failed_) failed_(self);
+  if (auto failed = TakeCallbacks().second) failed(self);
 }
 
 void AssetFileDownloadRequest::Finalize(bool success) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kit/halvix/core/FileDownloadRequest.h"
 
@@ -53,6 +54,7 @@ class AssetFileDownloadRequest : public std::enable_shared_from_this<AssetFileDo
  private:
   void OnSucceeded();
   void OnFailed();
+  std::pair<Callback, Callback> TakeCallbacks();
 
   Web::FileDownloadRequest downloader_;
   std::string relativeSavePath_;
