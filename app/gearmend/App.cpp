@@ -10,6 +10,7 @@
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
 #include "app/gearmend/KitReport.h"
+#include "app/gearmend/PrivacyDialogLook.h"
 #include "app/gearmend/ProgressNotice.h"
 #include "kit/halvix/assets/AssetsService.h"
 #include "kit/halvix/assets/AssetsTypes.h"
@@ -76,6 +77,7 @@ int App::Run() {
   eo.headless = headless;
   eo.fps = options_.fps;
   eo.seed = options_.seed;
+  eo.straightforward = options_.straightforward;
   eo.width = headless ? options_.width : window.drawableWidth();
   eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
@@ -102,6 +104,7 @@ int App::Run() {
 
   // The stand-ins of the device's natives act as the settings say.
   gm::android::NativeSettings::Current() = gm::android::NativeSettings::FromSettings();
+  PrivacyDialogLook::Install();
 
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
   Halvix::Assets::AssetsTypes::Register();

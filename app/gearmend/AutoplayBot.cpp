@@ -11,12 +11,14 @@
 
 #include "platform/android/natives/PrivacyPopupDialog.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/UiEvents.h"
 
 #ifdef GM_WITH_GAME
@@ -27,6 +29,7 @@
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
+#include "game/core/Services.h"
 #include "game/core/TouchSurface.h"
 #endif
 
@@ -49,12 +52,10 @@ namespace {
 using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
-constexpr float kRowSpacing = 0.2f;  // metres
-constexpr float kToolSpeed = 3.0f;   // metres per second
+constexpr float kRowSpacing = 0.45f;  // metres
+constexpr float kToolSpeed = 4.0f;    // metres per second
 // A spot still looks unfinished while its colour is this far from what the tool leaves.
 constexpr float kUnfinished = 0.1f;
-// The camera counts as arrived this close to its viewpoint (a person starts before it quite stops).
-constexpr float kArrived = 0.1f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
@@ -64,6 +65,8 @@ constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
 constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
 constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0;
+// A rewarded video, its loading and its outcome (the bridge answers every request within a minute).
+constexpr double kVideoTimeout = 60;
 // What polishing leaves on the body: a neutral white at half alpha.
 constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 
@@ -119,6 +122,9 @@ struct AutoplayBot::Impl {
   int passes = 0;
 
   std::optional<int> completed;
+  // Quality control's fix: the rewarded video asked for and its outcome once it came.
+  std::shared_ptr<std::optional<Gearmend::VideoResult>> video;
+  double videoSince = 0;
   uint64_t subscription = 0, completeSubscription = 0, levelSubscription = 0, dynoLoadSubscription = 0,
            dynoUnloadSubscription = 0;
 
@@ -333,17 +339,58 @@ struct AutoplayBot::Impl {
     return out;
   }
 
-  // The phase's done button: after painting, quality control when it opens (carried on past: no video can
-  // fix the spots yet), the stock rim when the wheels are to be changed, then the next phase.
+  // The phase's done button: after painting, quality control when it opens (the missed spots are fixed for
+  // a rewarded video when videos are offered, else carried on past), the stock rim when the wheels are to be
+  // changed, then the next phase.
   void Done() {
-    if (Manager::Phase() == 1) {
-      if (Manager::IsQualityControlAvailable()) {
-        summary += "quality control: carried on past the missed spots\n";
-        Manager::FixDeclined();
+    if (Manager::Phase() == 1 && Manager::IsQualityControlAvailable()) {
+      Gearmend::RepairableObject* car = Manager::RepairableObject();
+      size_t spots = car ? car->inaccuracies.size() : 0;
+      if (Gearmend::Services::VideoEnabled) {
+        summary += Format("quality control: %.0f missed spots, fix asked for a rewarded video\n",
+                          static_cast<double>(spots));
+        auto result = video = std::make_shared<std::optional<Gearmend::VideoResult>>();
+        videoSince = Now();
+        // The missed-spots panel's fix button; until that panel is on screen, what the button does.
+        if (!gm::UiEvents::ClickByName("fixButton"))
+          Gearmend::Services::ShowVideo(Gearmend::Video::Placement::Continue,
+                                        [result](Gearmend::VideoResult r) { *result = r; });
+        return;
       }
-      if (Manager::WheelId().Value() == -1 && Manager::IsPhaseAvailable(2)) Manager::WheelId().SetValue(0);
+      summary += "quality control: carried on past the missed spots\n";
+      Manager::FixDeclined();
     }
+    AfterPainting();
+  }
+  void AfterPainting() {
+    if (Manager::Phase() == 1 && Manager::WheelId().Value() == -1 && Manager::IsPhaseAvailable(2))
+      Manager::WheelId().SetValue(0);
     NextPhase();
+  }
+  // Waits for the fix's video: watched, the fixing pass begins; otherwise the painting is taken as it is.
+  Status WaitForVideo(double now) {
+    Release();
+    if (Manager::Fixing) {
+      video.reset();
+      summary += "quality control: video watched, fixing the missed spots\n";
+      return status;
+    }
+    if (video && *video) {
+      Gearmend::VideoResult r = **video;
+      video.reset();
+      if (r == Gearmend::VideoResult::Success) {
+        summary += "quality control: video watched, fixing the missed spots\n";
+        Manager::FixDemanded();
+      } else {
+        summary += "quality control: no video, carried on past the missed spots\n";
+        Manager::FixDeclined();
+        AfterPainting();
+      }
+      return status;
+    }
+    if (now - videoSince > kVideoTimeout)
+      return Fail(Format("the rewarded video for the fix gave no outcome within %.0f s", kVideoTimeout));
+    return status;
   }
   static void NextPhase() { Manager::SetPhase(Manager::Phase() + 1); }
 
@@ -449,6 +496,11 @@ struct AutoplayBot::Impl {
       soldAt = now - kAfterSale + kAfterLevel;
       return status;
     }
+    // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
+    gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
+    summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
+                      static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
+                      static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
     if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
     return Buy(now);
   }
@@ -478,8 +530,18 @@ struct AutoplayBot::Impl {
   Status Tick() {
     if (status != Status::Running) return status;
     if (AnswerPrivacyDialog()) return status;
+    // The start-up window stays until the privacy answer has gone through; nothing under it takes a touch.
+    if (gm::SceneObject* window = gm::SceneObject::Find("StartLoadingBackground");
+        window && window->activeInHierarchy()) {
+      Release();
+      return status;
+    }
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
+    // A message pop-up (an ad's "SORRY") is read and closed with its button.
+    if (gm::SceneObject* ok = gm::UiEvents::FindElement("popUpButton"); ok && ok->activeInHierarchy())
+      gm::UiEvents::ClickByName("popUpButton");
+    if (video) return WaitForVideo(now);
     if (soldAt >= 0) return AfterSale(now);
     if (gameComplete) return Sell(now);
     Manager* manager = Manager::Instance();
@@ -547,9 +609,7 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
-      gm::Transform* view = manager->Viewpoint(s);
-      bool arrived = !Manager::CameraAnimating ||
-                     (view && glm::length(cam->transform().position() - view->position()) < kArrived);
+      bool arrived = !Manager::CameraAnimating;
       if (!arrived) return status;
       step = Step::Sweep;
       path.clear();
@@ -557,6 +617,18 @@ struct AutoplayBot::Impl {
     }
 
     if (next >= path.size()) {
+      // Fixing missed spots the stages do not move on by themselves: after the whole stage and its unfinished
+      // spots, the stage control's next stage, and after the last one the done button.
+      if (Manager::Fixing && passes >= 2) {
+        Release();
+        if (s < 4) {
+          Manager::SetStage(s + 1);
+        } else {
+          summary += Format("fixing pass: phase %.0f gone over\n", p);
+          Done();
+        }
+        return status;
+      }
       // First the whole visible stage, then the spots that still look unfinished; when none look it (the
       // stage waits for its time or for spots the eye cannot tell), the whole stage again.
       path = Plan(*car, *cam, passes > 0);

@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -26,6 +27,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenOverlay.h"
+#include "platform/render/ShaderVariant.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
 
@@ -161,6 +163,25 @@ void main() {
 }
 )";
 
+// Coverage only: the alpha the lit and unlit shaders leave, from the same terms, and nothing else. Drawn
+// with the same vertex shader, order, depth and blending, the alpha channel comes out bit for bit as a full
+// draw leaves it, while the lighting is skipped.
+const char* kCoverageFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+uniform vec4 uColor;
+uniform float uIgnoreVertexColor;
+uniform int uHasTex;
+uniform sampler2D uTex;
+uniform int uTransparent;
+out vec4 frag;
+void main() {
+  vec4 c = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
+  if (uHasTex == 1) c *= texture(uTex, vUV);
+  frag = vec4(1.0, 1.0, 1.0, uTransparent == 1 ? c.a : 1.0);
+}
+)";
+
 const char* kDepthFragment = R"(#version 330 core
 out vec4 frag;
 void main() { frag = vec4(1.0); }
@@ -203,7 +224,8 @@ struct Program {
   GLint model = -1, viewProj = -1, normalMat = -1, lightVP = -1, color = -1, gloss = -1, metal = -1,
         hasTex = -1, tex = -1, lightCount = -1, lightDir = -1, lightColor = -1, lightOn = -1,
         shadowLight = -1, shadowSoft = -1, shadowTexel = -1, shadowMap = -1, ambientSky = -1,
-        ambientGround = -1, camPos = -1, emission = -1, transparent = -1, ignoreVertexColor = -1;
+        ambientGround = -1, camPos = -1, emission = -1, transparent = -1, ignoreVertexColor = -1, cutoff = -1,
+        bump = -1, cube = -1;
   void Load(const char* vs, const char* fs) {
     id = Link(vs, fs);
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -230,6 +252,9 @@ struct Program {
     emission = u("uEmission");
     transparent = u("uTransparent");
     ignoreVertexColor = u("uIgnoreVertexColor");
+    cutoff = u("uCutoff");
+    bump = u("uBump");
+    cube = u("uCube");
   }
 };
 
@@ -309,7 +334,10 @@ struct Renderer::Impl {
   Renderer* owner = nullptr;
   bool ready = false;
   uint64_t generation = 0;
-  Program lit, unlit, depth;
+  Program lit, unlit, depth, coverage;
+  // Variants of the configurable shader by keyword set, compiled on first use.
+  std::unordered_map<uint32_t, Program> variants;
+  bool warnedUnprepared = false;
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
   size_t streamQuads = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -337,11 +365,13 @@ struct Renderer::Impl {
       shadowTex = shadowFbo = 0;
       shadowSize = 0;
       screenValid = false;
+      variants.clear();
     }
     generation = GraphicsDevice::generation();
     lit.Load(kVertexShader, kLitFragment);
     unlit.Load(kVertexShader, kUnlitFragment);
     depth.Load(kVertexShader, kDepthFragment);
+    coverage.Load(kVertexShader, kCoverageFragment);
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
     glGenBuffers(1, &streamEbo);
@@ -387,7 +417,44 @@ struct Renderer::Impl {
     glDeleteProgram(lit.id);
     glDeleteProgram(unlit.id);
     glDeleteProgram(depth.id);
+    for (auto& [key, program] : variants) glDeleteProgram(program.id);
+    variants.clear();
     ready = false;
+  }
+
+  const Program& Variant(uint32_t key) {
+    auto it = variants.find(key);
+    if (it != variants.end()) return it->second;
+    Program& p = variants[key];
+    p.Load(ShaderVariant::VertexSource(key).c_str(), ShaderVariant::FragmentSource(key).c_str());
+    ++owner->stats_.shaderVariants;
+    return p;
+  }
+
+  // The configurable shader's blend and depth writing, as the material's blend mode wrote them.
+  static void UniversalBlend(const Material& m, bool transparent) {
+    auto factor = [](float code, GLenum fallback) {
+      switch (static_cast<int>(code)) {
+        case 0:
+          return static_cast<GLenum>(GL_ZERO);
+        case 1:
+          return static_cast<GLenum>(GL_ONE);
+        case 5:
+          return static_cast<GLenum>(GL_SRC_ALPHA);
+        case 10:
+          return static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA);
+        default:
+          return fallback;
+      }
+    };
+    if (transparent) {
+      glEnable(GL_BLEND);
+      glBlendFunc(factor(m.GetFloat("_SrcBlend", 5), GL_SRC_ALPHA),
+                  factor(m.GetFloat("_DstBlend", 10), GL_ONE_MINUS_SRC_ALPHA));
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glDepthMask(m.GetFloat("_ZWrite", transparent ? 0.0f : 1.0f) != 0 ? GL_TRUE : GL_FALSE);
   }
 
   static void DeleteMesh(GpuMesh& m) {
@@ -402,6 +469,15 @@ struct Renderer::Impl {
   }
 
   // Drops GPU copies of assets nobody holds any more.
+  uint64_t sweptAt = 0;  // Asset::destroyedCount() at the last sweep
+  void SweepDestroyed() {
+    uint64_t destroyed = Asset::destroyedCount();
+    if (destroyed == sweptAt || generation != GraphicsDevice::generation() || !GraphicsDevice::Ensure())
+      return;
+    sweptAt = destroyed;
+    Sweep();
+  }
+
   void Sweep() {
     for (auto it = meshes.begin(); it != meshes.end();) {
       if (it->second.mesh.expired()) {
@@ -442,7 +518,8 @@ struct Renderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
       glBindVertexArray(0);
     }
-    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_)) Upload(g, *mesh);
+    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_))
+      Upload(g, *mesh);
     g.pass = owner->pass_;
     return &g;
   }
@@ -769,19 +846,30 @@ struct Renderer::Impl {
     glUniform1i(p.hasTex, tex ? 1 : 0);
   }
 
-  void DrawCamera(Camera& cam, const SceneLists& scene, const std::shared_ptr<RenderTexture>& target) {
+  // rows: draw only these rows of the target (first, count), as coverage (see kCoverageFragment).
+  void DrawCamera(Camera& cam, const SceneLists& scene, const std::shared_ptr<RenderTexture>& target,
+                  const int* rows = nullptr) {
     std::vector<LightInfo> lights;
     for (Light* l : scene.lights) {
+      if (rows) break;
       if (static_cast<int>(lights.size()) >= kMaxLights) break;
       Color c = l->color();
       float k = l->intensity();
       lights.push_back({l, l->transform().forward(), Vector3(c.r * k, c.g * k, c.b * k), l->cullingMask()});
     }
-    ShadowPass(cam, scene, lights);
+    if (rows)
+      shadowLight = -1;
+    else
+      ShadowPass(cam, scene, lights);
 
     int w = 1, h = 1;
     BindTarget(target, w, h);
-    glDisable(GL_SCISSOR_TEST);
+    if (rows) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, rows[0], w, rows[1]);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     Color bg = cam.backgroundColor();
@@ -820,6 +908,7 @@ struct Renderer::Impl {
         std::shared_ptr<Material> mat =
             mats.empty() ? nullptr : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)];
         int queue = mat ? mat->renderQueue() : Material::kGeometryQueue;
+        if (queue < 0) queue = Material::kGeometryQueue;  // -1: the shader's own queue
         items.push_back({DrawKind::Mesh, m, layer, queue, dist, s, mat});
       }
     }
@@ -861,9 +950,21 @@ struct Renderer::Impl {
         GpuMesh* g = UseMesh(mesh);
         if (static_cast<size_t>(it.subMesh) >= g->ranges.size() || !g->ranges[it.subMesh].second) continue;
         const Material* mat = it.material.get();
+        bool universal = mat && ShaderVariant::Uses(*mat);
+        uint32_t key = universal ? ShaderVariant::Key(*mat) : 0;
+        if (universal && !ShaderVariant::Prepared(key)) {
+          if (!warnedUnprepared)
+            Console::Warning("Renderer: a '" + std::string(ShaderVariant::ShaderName) +
+                             "' material has no lighting keyword (its features were never written); drawn plain");
+          warnedUnprepared = true;
+          universal = false;
+        }
         bool unlitShader = mat && (mat->shader().rfind("Unlit", 0) == 0 || mat->shader() == "Sprite");
-        const Program& p = unlitShader ? unlit : lit;
+        // The coverage pass draws every material alike.
+        if (rows) universal = false;
+        const Program& p = rows ? coverage : universal ? Variant(key) : (unlitShader ? unlit : lit);
         glUseProgram(p.id);
+        if (universal) UniversalBlend(*mat, transparent);
         float cull = mat ? mat->GetFloat("_Cull", 2) : 2;
         if (cull < 0.5f) {
           glDisable(GL_CULL_FACE);
@@ -877,7 +978,17 @@ struct Renderer::Impl {
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
         SetMaterial(p, mat, transparent);
-        if (&p == &lit) {
+        if (universal) {
+          glUniform1f(p.cutoff, mat->GetFloat("_Cutoff", 0.5f));
+          glActiveTexture(GL_TEXTURE2);
+          glBindTexture(GL_TEXTURE_2D, TextureName(mat->GetTexture("_BumpMap")));
+          glUniform1i(p.bump, 2);
+          glActiveTexture(GL_TEXTURE3);
+          glBindTexture(GL_TEXTURE_2D, TextureName(mat->GetTexture("_Cube")));
+          glUniform1i(p.cube, 3);
+          glActiveTexture(GL_TEXTURE0);
+        }
+        if (&p == &lit || (universal && !ShaderVariant::Unlit(key))) {
           SetLighting(p, lights, it.layer, m->receiveShadows(), camPos);
           glActiveTexture(GL_TEXTURE1);
           glBindTexture(GL_TEXTURE_2D, shadowLight >= 0 ? shadowTex : 0);
@@ -939,6 +1050,7 @@ struct Renderer::Impl {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
     ++owner->stats_.cameraRenders;
   }
 
@@ -1079,6 +1191,68 @@ bool Renderer::RenderCamera(Camera& camera) {
   return true;
 }
 
+bool Renderer::RenderCoverage(Camera& camera, int firstRow, int rows) {
+  std::shared_ptr<RenderTexture> target = camera.targetTexture();
+  if (!target || !impl_->Ensure()) return false;
+  ++pass_;
+  SceneLists scene = impl_->Gather();
+  int band[2] = {std::clamp(firstRow, 0, target->height()),
+                 std::clamp(rows, 0, target->height() - std::clamp(firstRow, 0, target->height()))};
+  impl_->DrawCamera(camera, scene, target, band);
+  return true;
+}
+
+void Renderer::AddCamera(Camera* camera) {
+  if (std::find(cameras_.begin(), cameras_.end(), camera) != cameras_.end()) return;
+  cameras_.push_back(camera);
+  ++camerasVersion_;
+}
+
+void Renderer::RemoveCamera(Camera* camera) {
+  if (std::erase(cameras_, camera)) ++camerasVersion_;
+}
+
+const std::vector<Camera*>& Renderer::camerasInTreeOrder() {
+  Engine* e = Engine::Current();
+  uint64_t tree = e ? e->hierarchyVersion() : 0;
+  if (orderedVersion_ == camerasVersion_ && orderedTree_ == tree) return orderedCameras_;
+  orderedVersion_ = camerasVersion_;
+  orderedTree_ = tree;
+  std::vector<std::pair<std::vector<int>, Camera*>> keyed;
+  for (Camera* c : cameras_) {
+    std::vector<int> key = e ? e->TreePath(&c->sceneObject()) : std::vector<int>{};
+    // The object's own components come before its children, in the order they were added.
+    const auto& components = c->sceneObject().Components();
+    int index = 0;
+    while (index < static_cast<int>(components.size()) && components[static_cast<size_t>(index)].get() != c)
+      ++index;
+    key.push_back(index - (1 << 20));
+    keyed.emplace_back(std::move(key), c);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  orderedCameras_.clear();
+  for (auto& [key, c] : keyed) orderedCameras_.push_back(c);
+  return orderedCameras_;
+}
+
+Renderer::Resources Renderer::resources() const {
+  Resources r;
+  for (const auto& [id, m] : impl_->meshes) {
+    ++r.meshes;
+    r.bytes += static_cast<int64_t>(m.vboBytes + m.eboBytes);
+  }
+  for (const auto& [id, t] : impl_->textures) {
+    ++r.textures;
+    r.bytes += int64_t(t.width) * t.height * 4;
+  }
+  for (const auto& [id, t] : impl_->targets) {
+    ++r.targets;
+    // Colour, and depth with stencil, four bytes a pixel each.
+    r.bytes += int64_t(t.width) * t.height * (t.depth ? 8 : 4);
+  }
+  return r;
+}
+
 bool Renderer::RenderScreen() {
   if (!impl_->Ensure()) return false;
   ++pass_;
@@ -1178,23 +1352,34 @@ void Renderer::RemoveOverlay(ScreenOverlay* overlay) {
 
 void Renderer::OnRender() {
   bool window = !GraphicsDevice::headless();
-  std::vector<Camera*> cams = Camera::allCameras();
-  bool anyTarget =
-      std::any_of(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
+  // The GPU copies of destroyed assets go in every frame, drawn or not (only when some asset went).
+  if (impl_->ready) impl_->SweepDestroyed();
+  Engine* engine = Engine::Current();
+  bool plain = engine && engine->options().straightforward;
+  bool anyTarget = false;
+  if (plain) {
+    std::vector<Camera*> all = Camera::allCameras();
+    anyTarget = std::any_of(all.begin(), all.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
+  } else {
+    anyTarget = std::any_of(cameras_.begin(), cameras_.end(), [](Camera* c) {
+      return c->targetTexture() != nullptr && c->isActiveAndEnabled();
+    });
+  }
   if (!window && !anyTarget && !screenRequested_) return;
   if (!impl_->Ensure()) return;
   ++pass_;
   impl_->screenValid = false;
   SceneLists scene = impl_->Gather();
-  for (Camera* c : cams)
-    if (c->targetTexture()) impl_->DrawCamera(*c, scene, c->targetTexture());
+  if (anyTarget)
+    for (Camera* c : Camera::allCameras())
+      if (c->targetTexture()) impl_->DrawCamera(*c, scene, c->targetTexture());
   if (window) impl_->DrawScreen(nullptr);
   if (screenRequested_) {
     impl_->DrawScreen(impl_->ScreenTarget());
     impl_->screenValid = true;
     screenRequested_ = false;
   }
-  impl_->Sweep();
+  impl_->SweepDestroyed();
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) Console::Warning("Renderer: GL error " + std::to_string(err));
 }
