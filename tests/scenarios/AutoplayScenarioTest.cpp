@@ -127,6 +127,10 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
 
 // The same seed plays the same game (the pictures lie in each run's own folder).
 TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
+  // The privacy dialog's answer comes from the natives' thread at a moment of real time: with it stored
+  // beforehand, nothing but the seed decides the game.
+  ASSERT_EQ(gm::testing::SeedConsent(Path("one")).code, 0);
+  ASSERT_EQ(gm::testing::SeedConsent(Path("two")).code, 0);
   Result one = RunGearmend("--headless --autoplay 1 --seed 3 --report " + Path("one.json") + " --data-dir " +
                            Path("one"));
   ASSERT_EQ(one.code, 0) << one.output;
@@ -220,6 +224,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
 // from the second car on (each new model leaves what the driver compiles for states it has not seen; a
 // car's GPU copies left behind add more than that).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
+  ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
   Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
   ASSERT_EQ(run.code, 0) << run.output;
   struct Held {
