@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/StaticRegistry.h"
+#include "platform/core/Task.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -42,6 +43,8 @@ Engine::~Engine() {
   objects_.clear();
   // Routines hold frames that may reference systems; systems go last, newest first.
   routines_.Clear();
+  // Task coroutines still waiting belong to no one else; nested engines leave them to the outer one.
+  if (!previous_) SuspendedTasks::DestroyAll();
   while (!systems_.empty()) systems_.pop_back();
   current = previous_;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,49 @@ class TaskState {
 template <class T>
 class Task;
 
+// Coroutines waiting on a task that never completes would keep their frames, and everything the frames
+// hold, for ever. The outermost engine destroys the ones still waiting when it shuts down; a continuation
+// that comes after that finds its entry gone and resumes nothing.
+class SuspendedTasks {
+ public:
+  struct Entry {
+    std::coroutine_handle<> handle;
+  };
+  static std::shared_ptr<Entry> Add(std::coroutine_handle<> h) {
+    auto e = std::make_shared<Entry>(Entry{h});
+    std::lock_guard lock(Mutex());
+    Waiting().emplace(e.get(), e);
+    return e;
+  }
+  // True when the entry was still waiting: the caller resumes it.
+  static bool Take(const std::shared_ptr<Entry>& e) {
+    std::lock_guard lock(Mutex());
+    return Waiting().erase(e.get()) == 1;
+  }
+  static void DestroyAll() {
+    std::unordered_map<Entry*, std::shared_ptr<Entry>> all;
+    {
+      std::lock_guard lock(Mutex());
+      all.swap(Waiting());
+    }
+    for (auto& [_, e] : all) e->handle.destroy();
+  }
+  static size_t Count() {
+    std::lock_guard lock(Mutex());
+    return Waiting().size();
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::unordered_map<Entry*, std::shared_ptr<Entry>>& Waiting() {
+    static std::unordered_map<Entry*, std::shared_ptr<Entry>> w;
+    return w;
+  }
+};
+
 // Completes a Task from outside (a callback, another thread).
 template <class T>
 class TaskCompletionSource {
@@ -157,7 +201,10 @@ class Task {
   // co_await support.
   bool await_ready() const { return IsCompleted(); }
   void await_suspend(std::coroutine_handle<> h) const {
-    state_->OnCompleted([h] { h.resume(); });
+    auto entry = SuspendedTasks::Add(h);
+    state_->OnCompleted([entry] {
+      if (SuspendedTasks::Take(entry)) entry->handle.resume();
+    });
   }
   auto await_resume() const { return Result(); }
 

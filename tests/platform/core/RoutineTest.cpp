@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,35 @@ TEST(TaskTest, CoroutineTasksChainAndReportErrors) {
   EXPECT_TRUE(failing.GetTask().IsFaulted());
   EXPECT_THROW(failing.GetTask().Result(), std::runtime_error);
   EXPECT_FALSE(failing.SetResult());  // one outcome only
+}
+
+// Holds a flag that tells when the coroutine's frame is gone.
+Task<void> WaitHolding(Task<void> never, std::shared_ptr<int> held, int* resumed) {
+  auto keep = std::move(held);
+  co_await never;
+  ++*resumed;
+}
+
+TEST(TaskTest, FramesStillWaitingAtShutdownAreReleasedAndNeverResumed) {
+  TaskCompletionSource<void> never;
+  std::weak_ptr<int> watch;
+  int resumed = 0;
+  {
+    Engine engine;
+    auto held = std::make_shared<int>(1);
+    watch = held;
+    Task<void> waiting = WaitHolding(never.GetTask(), std::move(held), &resumed);
+    engine.Step();
+    EXPECT_FALSE(watch.expired());  // still waiting while the engine runs
+    {
+      Engine nested;  // a nested engine leaves the outer one's waits alone
+    }
+    EXPECT_FALSE(watch.expired());
+  }
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(SuspendedTasks::Count(), 0u);
+  EXPECT_TRUE(never.SetResult());  // a late outcome resumes nothing
+  EXPECT_EQ(resumed, 0);
 }
 
 }  // namespace
