@@ -20,6 +20,10 @@ void GameHooks::Register() {
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();
 }
+std::vector<std::string> GameHooks::StateFields() {
+  return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
+          "phase", "game_count", "tool_count", "color_id",  "car"};
+}
 #else
 bool GameHooks::Available() {
   return false;
@@ -27,6 +31,9 @@ bool GameHooks::Available() {
 void GameHooks::Register() {}
 gm::Json GameHooks::State() {
   return gm::Json::object();
+}
+std::vector<std::string> GameHooks::StateFields() {
+  return {};
 }
 #endif
 
