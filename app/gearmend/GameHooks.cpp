@@ -4,6 +4,7 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
+#include "game/screens/InterfaceBuilder.h"
 #endif
 
 namespace gearmend_app {
@@ -14,6 +15,7 @@ bool GameHooks::Available() {
 }
 void GameHooks::Register() {
   Gearmend::Game::Register();
+  Gearmend::InterfaceBuilder::Register();
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();

@@ -30,6 +30,11 @@ namespace {
 
 constexpr int kMainScene = 0;
 
+std::function<void(gm::Camera*)>& InterfaceBuilder() {
+  static std::function<void(gm::Camera*)> builder;
+  return builder;
+}
+
 gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
   std::ostringstream text;
@@ -81,6 +86,7 @@ void BuildMainScene(gm::Scene&) {
   Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
   Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
+  if (InterfaceBuilder()) InterfaceBuilder()(rig.main);
 }
 
 }  // namespace
@@ -110,6 +116,10 @@ void Game::Register() {
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
   });
+}
+
+void Game::SetInterfaceBuilder(std::function<void(gm::Camera*)> builder) {
+  InterfaceBuilder() = std::move(builder);
 }
 
 gm::Json Game::ReportState() {

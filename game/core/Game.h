@@ -1,5 +1,11 @@
 #pragma once
+#include <functional>
+
 #include "platform/json/Json.h"
+
+namespace gm {
+class Camera;
+}
 
 namespace Gearmend {
 
@@ -12,6 +18,9 @@ class Game {
   // The run report's "state": coins, exp, level, object_id, wheel_id, stage, phase, game_count,
   // tool_count, color_id, and "car", the name of the loaded car or null. Reading stores nothing.
   static gm::Json ReportState();
+  // What builds the interface of the main scene, given its main camera (the screens register it; without
+  // one the scene has only its touch surface).
+  static void SetInterfaceBuilder(std::function<void(gm::Camera* mainCamera)> builder);
 };
 
 }  // namespace Gearmend
