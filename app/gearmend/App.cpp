@@ -160,6 +160,7 @@ gm::Json App::BuildReport() {
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
+    report["screens"] = GameHooks::Screens();
   }
   return report;
 }

@@ -5,6 +5,7 @@
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
 #include "game/screens/InterfaceBuilder.h"
+#include "game/screens/UserInterface.h"
 #endif
 
 namespace gearmend_app {
@@ -20,6 +21,11 @@ void GameHooks::Register() {
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();
 }
+gm::Json GameHooks::Screens() {
+  gm::Json out = gm::Json::array();
+  for (const std::string& s : Gearmend::UserInterface::ScreensShown()) out.push_back(s);
+  return out;
+}
 #else
 bool GameHooks::Available() {
   return false;
@@ -27,6 +33,9 @@ bool GameHooks::Available() {
 void GameHooks::Register() {}
 gm::Json GameHooks::State() {
   return gm::Json::object();
+}
+gm::Json GameHooks::Screens() {
+  return gm::Json::array();
 }
 #endif
 

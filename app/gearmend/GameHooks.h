@@ -10,6 +10,8 @@ class GameHooks {
   static void Register();
   static void StartMainScene();
   static gm::Json State();
+  // The interface's panels in the order they were shown (empty without a game).
+  static gm::Json Screens();
 };
 
 }  // namespace gearmend_app

@@ -46,7 +46,8 @@ T* Screen(const std::string& name, gm::Transform* parent) {
 
 // A panel of component T with the look's rounded background.
 template <class T>
-T* Card(const std::string& name, gm::Transform* parent, V2 anchor, V2 pos, V2 size, gm::Color face = UiKit::PanelFace) {
+T* Card(const std::string& name, gm::Transform* parent, V2 anchor, V2 pos, V2 size,
+        gm::Color face = UiKit::PanelFace) {
   gm::RectTransform& rt = UiKit::Panel(name, parent, anchor, pos, size, face);
   return rt.sceneObject().AddComponent<T>();
 }
@@ -72,8 +73,10 @@ gm::SceneObject* ObjectOf(gm::Component* c) {
 // ---- the parts ----
 
 void TopBar(UserInterface& ui, gm::Transform* root) {
-  gm::RectTransform& coins = UiKit::Panel("coinsContainer", root, kTopLeft, {210, -100}, {360, 110}, UiKit::Card,
-                                          UiKit::PanelRim, 55);
+  gm::RectTransform& coins = UiKit::Panel("coinsContainer", root, kTopLeft, {210, -100}, {360, 110},
+                                          UiKit::Card, UiKit::PanelRim, 55);
+  // A display, not a button: touches on it work the car.
+  coins.sceneObject().GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
   UiKit::Icon("coinsIcon", &coins, {0, 0.5f}, {58, 0}, {96, 96}, "coin");
   ui.coinsLabel = UiKit::Text("coinsLabel", &coins, kCentre, {40, 0}, {250, 90}, "0", UiKit::Heading,
                               UiKit::TextColor, gm::TextAnchor::MiddleCenter);
@@ -88,8 +91,11 @@ void TapToPlay(UserInterface& ui, gm::Transform* root) {
   // The prompt is only a picture: a tap on it reaches the touch surface beneath and works the car.
   prompt->GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
   gm::SvgImage* hand = UiKit::Icon("tapToPlayHand", &prompt->transform(), kTop, {0, -40}, {150, 190}, "hand");
-  gm::Tweens::Move(hand->transform(), {0, -70, 0}, 0.45f)->SetEase(gm::EaseType::InOutQuad).SetLoops(-1, gm::LoopType::Yoyo);
-  UiKit::Text("tapToPlayLabel", &prompt->transform(), kBottom, {0, 80}, {720, 100}, "TAP TO PLAY", UiKit::Title);
+  gm::Tweens::Move(hand->transform(), {0, -70, 0}, 0.45f)
+      ->SetEase(gm::EaseType::InOutQuad)
+      .SetLoops(-1, gm::LoopType::Yoyo);
+  UiKit::Text("tapToPlayLabel", &prompt->transform(), kBottom, {0, 80}, {720, 100}, "TAP TO PLAY",
+              UiKit::Title);
   ui.tapToPlay = prompt;
 }
 
@@ -112,15 +118,18 @@ void PhaseAndStageControls(UserInterface& ui, gm::Transform* root) {
   gm::SvgImage* glow = UiKit::Icon("doneHighlight", p, kBottom, {0, 210}, {640, 300}, "glow");
   glow->SetColor(UiKit::Gold);
   ui.doneHighlight = &glow->sceneObject();
-  gm::Button* done = UiKit::MakeButton("doneButton", p, kBottom, {0, 210}, {520, UiKit::ButtonHeight}, "PAINT",
-                                       UiKit::Primary(), "check");
-  ui.doneLabels.emplace_back(done->sceneObject().transform().Find("doneButtonLabel")->sceneObject().GetComponent<gm::Label>());
+  gm::Button* done = UiKit::MakeButton("doneButton", p, kBottom, {0, 210}, {520, UiKit::ButtonHeight},
+                                       "PAINT", UiKit::Primary(), "check");
+  ui.doneLabels.emplace_back(
+      done->sceneObject().transform().Find("doneButtonLabel")->sceneObject().GetComponent<gm::Label>());
   OnClick(done, &ui, [](UserInterface& u) { u.Done(); });
   ui.phaseControl = phase;
 
   auto* stage = Screen<AlphaAnim>("stageControl", root);
-  gm::Button* prev = UiKit::IconButton("previousStageButton", &stage->transform(), {0, 0}, {110, 430}, 150, "arrow_left");
-  gm::Button* next = UiKit::IconButton("nextStageButton", &stage->transform(), {1, 0}, {-110, 430}, 150, "arrow_right");
+  gm::Button* prev =
+      UiKit::IconButton("previousStageButton", &stage->transform(), {0, 0}, {110, 430}, 150, "arrow_left");
+  gm::Button* next =
+      UiKit::IconButton("nextStageButton", &stage->transform(), {1, 0}, {-110, 430}, 150, "arrow_right");
   OnClick(prev, &ui, [](UserInterface& u) { u.Previous(); });
   OnClick(next, &ui, [](UserInterface& u) { u.Next(); });
   ui.stageButtons = {&prev->sceneObject(), &next->sceneObject()};
@@ -128,9 +137,13 @@ void PhaseAndStageControls(UserInterface& ui, gm::Transform* root) {
 }
 
 void CornerButtons(UserInterface& ui, gm::Transform* root) {
-  auto* settings = UiKit::Box("settingsButton", root, kTopRight, {-90, -240}, {120, 120}).sceneObject().AddComponent<AlphaAnim>();
+  auto* settings = UiKit::Box("settingsButton", root, kTopRight, {-90, -240}, {120, 120})
+                       .sceneObject()
+                       .AddComponent<AlphaAnim>();
   UiKit::IconButton("settingsIcon", &settings->transform(), kCentre, {0, 0}, 110, "gear");
-  auto* quests = UiKit::Box("dailyQuestsButon", root, kTopLeft, {90, -240}, {120, 120}).sceneObject().AddComponent<AlphaAnim>();
+  auto* quests = UiKit::Box("dailyQuestsButon", root, kTopLeft, {90, -240}, {120, 120})
+                     .sceneObject()
+                     .AddComponent<AlphaAnim>();
   UiKit::IconButton("dailyQuestsIcon", &quests->transform(), kCentre, {0, 0}, 110, "quests");
   ui.settingsButton = settings;
   ui.dailyQuestsButon = quests;
@@ -138,18 +151,20 @@ void CornerButtons(UserInterface& ui, gm::Transform* root) {
 
 void QualityPanels(UserInterface& ui, gm::Transform* root) {
   auto* qc = Card<QualityControl>("qualityControl", root, kCentre, {0, -300}, {860, 360});
-  UiKit::Text("qualityControlTitle", &qc->transform(), kTop, {0, -80}, {800, 90}, "QUALITY CONTROL", UiKit::Heading);
+  UiKit::Text("qualityControlTitle", &qc->transform(), kTop, {0, -80}, {800, 90}, "QUALITY CONTROL",
+              UiKit::Heading);
   qc->progressBar = UiKit::Bar("progressBar", &qc->transform(), kBottom, {0, 110}, {700, 60}, UiKit::Good);
   ui.qualityControl = qc;
 
   gm::RectTransform& panel = UiKit::Panel("inaccuracy", root, kBottom, {0, 430}, {900, 560});
   panel.sceneObject().SetActive(false);
   auto* spots = panel.sceneObject().AddComponent<Inaccuracy>();
-  spots->label = UiKit::Text("label", &panel, kTop, {0, -100}, {840, 120}, Inaccuracy::Plural, UiKit::Heading);
-  spots->fixButton = UiKit::MakeButton("fixButton", &panel, kBottom, {0, 290}, {640, UiKit::ButtonHeight}, "FIX",
-                                       UiKit::VideoStyle(), "video");
-  spots->continueButton = UiKit::MakeButton("continueButton", &panel, kBottom, {0, 110}, {640, UiKit::ButtonHeight},
-                                            "CONTINUE", UiKit::Neutral());
+  spots->label =
+      UiKit::Text("label", &panel, kTop, {0, -100}, {840, 120}, Inaccuracy::Plural, UiKit::Heading);
+  spots->fixButton = UiKit::MakeButton("fixButton", &panel, kBottom, {0, 290}, {640, UiKit::ButtonHeight},
+                                       "FIX", UiKit::VideoStyle(), "video");
+  spots->continueButton = UiKit::MakeButton("continueButton", &panel, kBottom, {0, 110},
+                                            {640, UiKit::ButtonHeight}, "CONTINUE", UiKit::Neutral());
   gm::Ref<UserInterface> u(&ui);
   spots->done = [u] {
     if (u) u->Done();
@@ -169,43 +184,47 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
     float x = (static_cast<float>(i) - 1) * 170;
     UiKit::Icon("starSlot" + std::to_string(i), &top, kTop, {x, -200 + (i == 1 ? 20.0f : 0.0f)}, {150, 150},
                 "star_empty");
-    gm::SvgImage* star = UiKit::Icon("star" + std::to_string(i), &top, kTop, {x, -200 + (i == 1 ? 20.0f : 0.0f)},
-                                     {150, 150}, "star");
+    gm::SvgImage* star = UiKit::Icon("star" + std::to_string(i), &top, kTop,
+                                     {x, -200 + (i == 1 ? 20.0f : 0.0f)}, {150, 150}, "star");
     s->stars.emplace_back(&star->sceneObject());
   }
   gm::Image* bar = UiKit::Bar("precisionBar", &top, kBottom, {0, 110}, {800, 56}, UiKit::Gold);
   s->precisionBar = bar;
   gm::Transform* track = bar->transform().parent();
   for (int i = 0; i < 3; ++i) {
-    gm::RectTransform& marker = UiKit::Box("precisionThreshold" + std::to_string(i), track, kCentre, {0, 0}, {8, 70});
+    gm::RectTransform& marker =
+        UiKit::Box("precisionThreshold" + std::to_string(i), track, kCentre, {0, 0}, {8, 70});
     marker.sceneObject().AddComponent<gm::Image>()->SetColor(UiKit::TextColor);
     marker.sceneObject().GetComponent<gm::Image>()->SetRaycastTarget(false);
     s->precisionThresholds.emplace_back(&marker);
-    s->precisionLabels.emplace_back(UiKit::Text("precisionLabel" + std::to_string(i), &marker, kTop, {0, 24}, {120, 40},
-                                                "", UiKit::Small, UiKit::TextDim));
+    s->precisionLabels.emplace_back(UiKit::Text("precisionLabel" + std::to_string(i), &marker, kTop, {0, 24},
+                                                {120, 40}, "", UiKit::Small, UiKit::TextDim));
   }
   s->precisionLabel = UiKit::Text("precisionLabel", &top, kBottom, {0, 40}, {400, 70}, "0%", UiKit::Heading);
 
   gm::RectTransform& power = UiKit::Panel("powerContainer", t, kTop, {0, -740}, {640, 110}, UiKit::Card);
   s->powerContainer = &power.sceneObject();
   s->powerHP = UiKit::Text("powerHP", &power, {0.25f, 0.5f}, {0, 0}, {300, 80}, "0 HP", UiKit::Body);
-  s->powerKW = UiKit::Text("powerKW", &power, {0.75f, 0.5f}, {0, 0}, {300, 80}, "0 KW", UiKit::Body, UiKit::TextDim);
+  s->powerKW =
+      UiKit::Text("powerKW", &power, {0.75f, 0.5f}, {0, 0}, {300, 80}, "0 KW", UiKit::Body, UiKit::TextDim);
 
   // The reward buttons: coins and experience, the multiplied one for a video.
   gm::Button* multiplied = UiKit::MakeButton("multipliedButton", t, kBottom, {0, 420}, {760, 190}, "",
                                              UiKit::VideoStyle(), "video");
   s->multiplier = UiKit::Text("multiplier", &multiplied->transform(), {0, 0.5f}, {190, 6}, {120, 90}, "X3",
                               UiKit::Heading, UiKit::Gold);
-  s->multipliedReward = UiKit::Text("multipliedReward", &multiplied->transform(), kCentre, {110, 30}, {420, 80}, "0",
-                                    UiKit::Heading);
-  s->multipliedExp = UiKit::Text("multipliedExp", &multiplied->transform(), kCentre, {110, -36}, {420, 50}, "0",
-                                 UiKit::Small, UiKit::TextDim);
-  gm::Button* normal = UiKit::MakeButton("normalButton", t, kBottom, {0, 200}, {760, 190}, "", UiKit::Primary(), "coin");
-  s->normalReward = UiKit::Text("normalReward", &normal->transform(), kCentre, {60, 30}, {500, 80}, "0", UiKit::Heading);
-  s->normalExp = UiKit::Text("normalExp", &normal->transform(), kCentre, {60, -36}, {500, 50}, "0", UiKit::Small,
-                             UiKit::TextDim);
-  UiKit::Text("multipliedExpUnit", &multiplied->transform(), {1, 0.5f}, {-70, -36}, {100, 50}, "XP", UiKit::Small,
-              UiKit::TextDim);
+  s->multipliedReward = UiKit::Text("multipliedReward", &multiplied->transform(), kCentre, {110, 30},
+                                    {420, 80}, "0", UiKit::Heading);
+  s->multipliedExp = UiKit::Text("multipliedExp", &multiplied->transform(), kCentre, {110, -36}, {420, 50},
+                                 "0", UiKit::Small, UiKit::TextDim);
+  gm::Button* normal =
+      UiKit::MakeButton("normalButton", t, kBottom, {0, 200}, {760, 190}, "", UiKit::Primary(), "coin");
+  s->normalReward =
+      UiKit::Text("normalReward", &normal->transform(), kCentre, {60, 30}, {500, 80}, "0", UiKit::Heading);
+  s->normalExp = UiKit::Text("normalExp", &normal->transform(), kCentre, {60, -36}, {500, 50}, "0",
+                             UiKit::Small, UiKit::TextDim);
+  UiKit::Text("multipliedExpUnit", &multiplied->transform(), {1, 0.5f}, {-70, -36}, {100, 50}, "XP",
+              UiKit::Small, UiKit::TextDim);
   UiKit::Text("normalExpUnit", &normal->transform(), {1, 0.5f}, {-70, -36}, {100, 50}, "XP", UiKit::Small,
               UiKit::TextDim);
   s->normalButton = &normal->sceneObject();
@@ -218,28 +237,33 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
 void OffersPanel(UserInterface& ui, gm::Transform* root) {
   gm::RectTransform& panel = UiKit::Panel("offers", root, kBottom, {0, 560}, {900, 900});
   auto* o = panel.sceneObject().AddComponent<Offers>();
-  UiKit::Text("offersTitle", &panel, kTop, {0, -70}, {840, 90}, "BUYERS' OFFERS", UiKit::Heading, UiKit::Gold);
+  UiKit::Text("offersTitle", &panel, kTop, {0, -70}, {840, 90}, "BUYERS' OFFERS", UiKit::Heading,
+              UiKit::Gold);
   gm::RectTransform& view = UiKit::Box("offersView", &panel, kTop, {0, -330}, {750, 400});
   view.sceneObject().AddComponent<gm::RectMask>();
-  gm::RectTransform& strip = UiKit::Box("content", &view, {0, 0.5f}, {375, 0}, {750, 400});
+  // The strip's left edge at the view's: page i shows when the strip is moved i pages left.
+  gm::RectTransform& strip = gm::RectTransform::Create("content", &view);
+  strip.SetLayout({0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {2250, 400});
   o->content = &strip;
   for (int i = 0; i < 3; ++i) {
-    gm::RectTransform& page = UiKit::Panel("offer" + std::to_string(i), &strip, {0, 0.5f},
-                                           {375 + 750.0f * static_cast<float>(i), 0}, {700, 380}, UiKit::Card);
-    o->offerImages.emplace_back(UiKit::Icon("offerImage", &page, {0, 0.5f}, {150, 20}, {220, 220}, "buyer_0"));
+    gm::RectTransform& page =
+        UiKit::Panel("offer" + std::to_string(i), &strip, {0, 0.5f},
+                     {375 + 750.0f * static_cast<float>(i), 0}, {700, 380}, UiKit::Card);
+    o->offerImages.emplace_back(
+        UiKit::Icon("offerImage", &page, {0, 0.5f}, {150, 20}, {220, 220}, "buyer_0"));
     UiKit::Text("offerNumber", &page, {0, 0}, {150, 60}, {240, 50}, "BUYER " + std::to_string(i + 1) + "/3",
                 UiKit::Small, UiKit::TextDim);
     UiKit::Icon("offerCoin", &page, {0.5f, 0.5f}, {0, 60}, {90, 90}, "coin");
-    o->rewardLabels.emplace_back(UiKit::Text("rewardLabel", &page, kCentre, {150, -40}, {400, 100}, "0",
-                                             UiKit::Title, UiKit::Gold));
+    o->rewardLabels.emplace_back(
+        UiKit::Text("rewardLabel", &page, kCentre, {150, -40}, {400, 100}, "0", UiKit::Title, UiKit::Gold));
   }
   for (int i = 0; i < 5; ++i) o->offerSprites.push_back(UiKit::IconPath("buyer_" + std::to_string(i)));
-  gm::Button* take = UiKit::MakeButton("takeOfferButton", &panel, kBottom, {-200, 110}, {400, UiKit::ButtonHeight},
-                                       "SELL", UiKit::Primary(), "coin");
-  gm::Button* next = UiKit::MakeButton("nextButton", &panel, kBottom, {200, 110}, {400, UiKit::ButtonHeight}, "NEXT",
-                                       UiKit::Neutral(), "arrow_right");
-  gm::Button* best = UiKit::MakeButton("bestButton", &panel, kBottom, {200, 110}, {400, UiKit::ButtonHeight}, "BEST",
-                                       UiKit::VideoStyle(), "video");
+  gm::Button* take = UiKit::MakeButton("takeOfferButton", &panel, kBottom, {-200, 110},
+                                       {400, UiKit::ButtonHeight}, "SELL", UiKit::Primary(), "coin");
+  gm::Button* next = UiKit::MakeButton("nextButton", &panel, kBottom, {200, 110}, {400, UiKit::ButtonHeight},
+                                       "NEXT", UiKit::Neutral(), "arrow_right");
+  gm::Button* best = UiKit::MakeButton("bestButton", &panel, kBottom, {200, 110}, {400, UiKit::ButtonHeight},
+                                       "BEST", UiKit::VideoStyle(), "video");
   o->nextButton = &next->sceneObject();
   o->bestButton = &best->sceneObject();
   OnClick(take, o, [](Offers& x) { x.Sell(); });
@@ -266,8 +290,8 @@ void ProgressPanels(UserInterface& ui, gm::Transform* root) {
   tp->progress = &progress.sceneObject();
   tp->bar = UiKit::Bar("bar", &progress, kTop, {0, -30}, {720, 60}, UiKit::Good);
   tp->progressLabel = UiKit::Text("progressLabel", &progress, kBottom, {0, 30}, {400, 60}, "0%", UiKit::Body);
-  gm::Button* cont = UiKit::MakeButton("continueButton", t, kBottom, {0, 110}, {560, UiKit::ButtonHeight}, "CONTINUE",
-                                       UiKit::Primary());
+  gm::Button* cont = UiKit::MakeButton("continueButton", t, kBottom, {0, 110}, {560, UiKit::ButtonHeight},
+                                       "CONTINUE", UiKit::Primary());
   tp->continueButton = cont->sceneObject().AddComponent<AlphaAnim>();
   OnClick(cont, tp, [](ToolProgress& x) { x.Hide(); });
   ui.toolProgress = tp;
@@ -275,15 +299,18 @@ void ProgressPanels(UserInterface& ui, gm::Transform* root) {
   // The level's experience.
   auto* lp = Card<LevelProgress>("levelProgress", root, kCentre, {0, -100}, {900, 900});
   gm::Transform* l = &lp->transform();
-  UiKit::Text("levelProgressTitle", l, kTop, {0, -80}, {840, 90}, "GARAGE LEVEL", UiKit::Heading, UiKit::Gold);
+  UiKit::Text("levelProgressTitle", l, kTop, {0, -80}, {840, 90}, "GARAGE LEVEL", UiKit::Heading,
+              UiKit::Gold);
   lp->highlight = &UiKit::Icon("highlight", l, kTop, {0, -330}, {520, 520}, "glow")->sceneObject();
   lp->unlocked = &UiKit::Icon("unlocked", l, kTop, {0, -330}, {260, 260}, "star")->sceneObject();
-  UiKit::Text("unlockedLabel", &lp->unlocked->transform(), kCentre, {0, -10}, {200, 80}, "UP", UiKit::Body, UiKit::Ink);
+  UiKit::Text("unlockedLabel", &lp->unlocked->transform(), kCentre, {0, -10}, {200, 80}, "UP", UiKit::Body,
+              UiKit::Ink);
   lp->bar = UiKit::Bar("bar", l, kBottom, {0, 380}, {720, 60}, UiKit::Good);
   lp->label = UiKit::Text("label", l, kBottom, {0, 300}, {400, 60}, "0%", UiKit::Body);
-  gm::Button* go = UiKit::MakeButton("continueButton", l, kBottom, {0, 110}, {560, UiKit::ButtonHeight}, "CONTINUE",
-                                     UiKit::Primary());
-  lp->continueLabel = go->sceneObject().transform().Find("continueButtonLabel")->sceneObject().GetComponent<gm::Label>();
+  gm::Button* go = UiKit::MakeButton("continueButton", l, kBottom, {0, 110}, {560, UiKit::ButtonHeight},
+                                     "CONTINUE", UiKit::Primary());
+  lp->continueLabel =
+      go->sceneObject().transform().Find("continueButtonLabel")->sceneObject().GetComponent<gm::Label>();
   lp->continueButton = go->sceneObject().AddComponent<AlphaAnim>();
   OnClick(go, lp, [](LevelProgress& x) { x.Hide(); });
   ui.levelProgress = lp;
@@ -295,7 +322,8 @@ void Dialogs(UserInterface& ui, gm::Transform* root) {
   gm::RectTransform& box = UiKit::Panel("popUpPanel", &pop->transform(), kCentre, {0, 0}, {860, 620});
   pop->title = UiKit::Text("title", &box, kTop, {0, -90}, {800, 100}, "", UiKit::Title, UiKit::Gold);
   pop->message = UiKit::Text("message", &box, kCentre, {0, 20}, {780, 220}, "", UiKit::Body);
-  gm::Button* ok = UiKit::MakeButton("button", &box, kBottom, {0, 120}, {480, UiKit::ButtonHeight}, "OK", UiKit::Primary());
+  gm::Button* ok = UiKit::MakeButton("button", &box, kBottom, {0, 120}, {480, UiKit::ButtonHeight}, "OK",
+                                     UiKit::Primary());
   pop->button = ok->sceneObject().transform().Find("buttonLabel")->sceneObject().GetComponent<gm::Label>();
   OnClick(ok, pop, [](PopUp& x) { x.Hide(); });
   ui.popUp = pop;

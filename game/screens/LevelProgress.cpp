@@ -29,7 +29,8 @@ void LevelProgress::Show(bool noDelay) {
   SetShown(unlocked, false);
   SetShown(highlight, false);
   if (highlight)
-    for (gm::Graphic* g : highlight->GetComponentsInChildren<gm::Graphic>(true)) g->SetColor(gm::Color::White());
+    for (gm::Graphic* g : highlight->GetComponentsInChildren<gm::Graphic>(true))
+      g->SetColor(gm::Color::White());
   _animationTime = gm::Time::time() + 0.5f;
   SetActive(true, false, {});
   Manager::OnLevelUp.Remove(this, &LevelProgress::LevelUp);

@@ -40,7 +40,8 @@ void Offers::Show(std::function<void()> onComplete) {
     int picture = _availableIndexes[k];
     _availableIndexes.erase(_availableIndexes.begin() + k);
     if (j < _pictures.size()) _pictures[j] = picture;
-    if (offerImages[j] && picture < static_cast<int>(offerSprites.size())) offerImages[j]->SetFile(offerSprites[picture]);
+    if (offerImages[j] && picture < static_cast<int>(offerSprites.size()))
+      offerImages[j]->SetFile(offerSprites[picture]);
   }
   const Reward& r = Manager::Reward();
   for (size_t j = 0; j < rewardLabels.size() && j < r.offers.size(); ++j)

@@ -4,7 +4,8 @@
 
 namespace Gearmend {
 
-void PopUp::Show(const std::string& titleText, const std::string& messageText, const std::string& buttonText) {
+void PopUp::Show(const std::string& titleText, const std::string& messageText,
+                 const std::string& buttonText) {
   if (title) title->SetText(titleText);
   if (message) message->SetText(messageText);
   if (button) button->SetText(buttonText);

@@ -36,7 +36,8 @@ void RewardAnimation::OnCreate() {
 }
 
 int RewardAnimation::Animating() const {
-  return static_cast<int>(std::count_if(_pool.begin(), _pool.end(), [](const Item& i) { return i.animating; }));
+  return static_cast<int>(
+      std::count_if(_pool.begin(), _pool.end(), [](const Item& i) { return i.animating; }));
 }
 
 void RewardAnimation::Show(gm::RectTransform* source, int count) {

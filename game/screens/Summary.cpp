@@ -36,14 +36,16 @@ void Summary::Show(float precision, int power, std::function<void()> onComplete)
   const auto& ints = Manager::IntPrecisionThresholds();
   const auto& floats = Manager::PrecisionThresholds();
   _starAchieved.assign(ints.size(), false);
-  float width = precisionBar && precisionBar->rectTransform() ? precisionBar->rectTransform()->rect().width : 0;
+  float width =
+      precisionBar && precisionBar->rectTransform() ? precisionBar->rectTransform()->rect().width : 0;
   for (size_t i = 0; i < ints.size(); ++i) {
     if (i < precisionThresholds.size() && precisionThresholds[i]) {
       gm::Vector2 at = precisionThresholds[i]->anchoredPosition();
       at.x = width * (gm::Mathf::Clamp01((floats[i] - 0.5f) * 2) - 0.5f);
       precisionThresholds[i]->SetAnchoredPosition(at);
     }
-    if (i < precisionLabels.size() && precisionLabels[i]) precisionLabels[i]->SetText(std::to_string(ints[i]) + "%");
+    if (i < precisionLabels.size() && precisionLabels[i])
+      precisionLabels[i]->SetText(std::to_string(ints[i]) + "%");
   }
   if (precisionBar) precisionBar->SetFillAmount(0);
   const Reward& r = Manager::Reward();
@@ -158,7 +160,8 @@ void Summary::Sell(bool multiplied) {
   UserInterface* ui = UserInterface::Find();
   if (!multiplied) {
     _selling = true;
-    if (ui) ui->Sell(normalButton ? dynamic_cast<gm::RectTransform*>(&normalButton->transform()) : nullptr, false);
+    if (ui)
+      ui->Sell(normalButton ? dynamic_cast<gm::RectTransform*>(&normalButton->transform()) : nullptr, false);
     return;
   }
   if (!Services::VideoEnabled) return;

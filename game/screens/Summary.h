@@ -25,8 +25,8 @@ class Summary : public AlphaAnim {
   gm::Ref<gm::SceneObject> normalButton, multipliedButton, powerContainer;
   gm::Ref<gm::Transform> rays;
   gm::Ref<gm::Image> precisionBar;
-  gm::Ref<gm::Label> precisionLabel, multiplier, multipliedReward, multipliedExp, normalReward, normalExp, powerHP,
-      powerKW;
+  gm::Ref<gm::Label> precisionLabel, multiplier, multipliedReward, multipliedExp, normalReward, normalExp,
+      powerHP, powerKW;
 
   void Show(float precision, int power, std::function<void()> onComplete);
   void Hide(bool immediate, std::function<void()> onComplete);

@@ -92,8 +92,37 @@ gm::Ref<UserInterface>& Instance() {
   static gm::Ref<UserInterface> instance;
   return instance;
 }
-const bool registered = gm::StaticRegistry::Register([] { Instance().Reset(); });
+std::vector<std::string>& ShownLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+const bool registered = gm::StaticRegistry::Register([] {
+  Instance().Reset();
+  ShownLog().clear();
+});
 }  // namespace
+
+const std::vector<std::string>& UserInterface::ScreensShown() {
+  return ShownLog();
+}
+
+void UserInterface::LogScreens() {
+  if (_screens.empty())
+    for (AlphaAnim* p :
+         {loading.Get(), tapToPlay.Get(), static_cast<AlphaAnim*>(phaseControl.Get()), stageControl.Get(),
+          background.Get(), parameters.Get(), colors.Get(), dynoTest.Get(),
+          static_cast<AlphaAnim*>(qualityControl.Get()), static_cast<AlphaAnim*>(inaccuracy.Get()),
+          rimsShop.Get(), colorPopup.Get(), static_cast<AlphaAnim*>(summary.Get()),
+          static_cast<AlphaAnim*>(offers.Get()), static_cast<AlphaAnim*>(toolProgress.Get()),
+          static_cast<AlphaAnim*>(levelProgress.Get()), objectsShop.Get(),
+          static_cast<AlphaAnim*>(popUp.Get()), rateUs.Get()})
+      if (p) _screens.emplace_back(p, false);
+  for (auto& [panel, shown] : _screens) {
+    bool now = panel && panel->Active() && panel->sceneObject().activeSelf();
+    if (now && !shown) ShownLog().push_back(panel->sceneObject().Name());
+    shown = now;
+  }
+}
 
 UserInterface* UserInterface::Find() {
   (void)registered;
@@ -149,11 +178,12 @@ void UserInterface::OnDestroy() {
 }
 
 void UserInterface::OnStart() {
-  for (AlphaAnim* p : {loading.Get(), static_cast<AlphaAnim*>(phaseControl.Get()), stageControl.Get(), colors.Get(),
-                       dynoTest.Get(), static_cast<AlphaAnim*>(qualityControl.Get()), rimsShop.Get(), colorPopup.Get(),
-                       static_cast<AlphaAnim*>(inaccuracy.Get()), static_cast<AlphaAnim*>(offers.Get()),
-                       static_cast<AlphaAnim*>(summary.Get()), static_cast<AlphaAnim*>(toolProgress.Get()),
-                       static_cast<AlphaAnim*>(levelProgress.Get()), static_cast<AlphaAnim*>(popUp.Get()), rateUs.Get()})
+  for (AlphaAnim* p :
+       {loading.Get(), static_cast<AlphaAnim*>(phaseControl.Get()), stageControl.Get(), colors.Get(),
+        dynoTest.Get(), static_cast<AlphaAnim*>(qualityControl.Get()), rimsShop.Get(), colorPopup.Get(),
+        static_cast<AlphaAnim*>(inaccuracy.Get()), static_cast<AlphaAnim*>(offers.Get()),
+        static_cast<AlphaAnim*>(summary.Get()), static_cast<AlphaAnim*>(toolProgress.Get()),
+        static_cast<AlphaAnim*>(levelProgress.Get()), static_cast<AlphaAnim*>(popUp.Get()), rateUs.Get()})
     if (p) p->SetActiveImmediate(false);
   bool firstGame = Manager::GameCount().Value() == 0;
   bool chosen = Manager::ObjectId().Value() != -1;
@@ -209,6 +239,7 @@ bool UserInterface::CarPresent() const {
 // ---- every frame ----
 
 void UserInterface::OnUpdate() {
+  LogScreens();
   float now = gm::Time::time();
   int coins = Manager::Coins().Value();
   if (_coins != coins) {
@@ -227,7 +258,8 @@ void UserInterface::OnUpdate() {
     if (t >= 1) _exp = _expDelta.target;
     if (levelBar) {
       gm::Color c = _white, d = _defaultLevelBarColor;
-      levelBar->SetColor({c.r + (d.r - c.r) * t, c.g + (d.g - c.g) * t, c.b + (d.b - c.b) * t, c.a + (d.a - c.a) * t});
+      levelBar->SetColor(
+          {c.r + (d.r - c.r) * t, c.g + (d.g - c.g) * t, c.b + (d.b - c.b) * t, c.a + (d.a - c.a) * t});
     }
     UpdateLevelBar();
   }
@@ -486,14 +518,16 @@ bool UserInterface::CompletePendingSale() {
   if (!store.HasKey(PendingSaleKey)) return false;
   gm::Json p = gm::Json::parse(store.GetString(PendingSaleKey), nullptr, false);
   store.DeleteKey(PendingSaleKey);
-  bool valid = p.is_object() && p.value("object_id", -2) == Manager::ObjectId().Value() && p.contains("offers") &&
-               p["offers"].is_array() && p["offers"].size() == 3 && p.value("id", -1) >= 0 && p.value("id", -1) <= 2;
+  bool valid = p.is_object() && p.value("object_id", -2) == Manager::ObjectId().Value() &&
+               p.contains("offers") && p["offers"].is_array() && p["offers"].size() == 3 &&
+               p.value("id", -1) >= 0 && p.value("id", -1) <= 2;
   if (!valid || !Manager::ObjectData()) {
     gm::Console::Warning("Interface: a stored sale does not match the car in the garage; it is dropped");
     return false;
   }
   Reward& r = Manager::Reward();
-  for (size_t i = 0; i < 3; ++i) r.offers[i] = p["offers"][i].is_number_integer() ? p["offers"][i].get<int>() : 0;
+  for (size_t i = 0; i < 3; ++i)
+    r.offers[i] = p["offers"][i].is_number_integer() ? p["offers"][i].get<int>() : 0;
   r.exp = p.value("exp", 0);
   r.multiplier = p.value("multiplier", 3);
   r.id = p.value("id", 0);
@@ -526,7 +560,8 @@ void UserInterface::HideSummary() {
       levelProgress->UpdateFill(true);
     }
     Manager::OnLevelUp.Remove(this, &UserInterface::ShowLevelProgressAfterTool);
-    if (Manager::Level() < lastIndex) Manager::OnLevelUp.Add(this, &UserInterface::ShowLevelProgressAfterTool);
+    if (Manager::Level() < lastIndex)
+      Manager::OnLevelUp.Add(this, &UserInterface::ShowLevelProgressAfterTool);
   }
 }
 

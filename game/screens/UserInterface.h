@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/core/BaseObject.h"
@@ -124,6 +125,9 @@ class UserInterface : public BaseObject {
   bool multiplied() const { return _multiplied; }
   bool saleRunning() const { return _selling; }
 
+  // The panels shown so far in this run, by name, in the order they appeared (the run report's "screens").
+  static const std::vector<std::string>& ScreensShown();
+
   // Completes a sale chosen before the game quit (the sale runs a moment after the tap); true when one was
   // pending and has been carried out.
   static bool CompletePendingSale();
@@ -154,6 +158,7 @@ class UserInterface : public BaseObject {
   void TouchBlocked();
   void FixBegun();
   void DynamometerLoaded();
+  void LogScreens();
   void CoinsChanged(int value);
   void ExpChanged(int value);
 
@@ -166,6 +171,7 @@ class UserInterface : public BaseObject {
   int _coins = 0, _exp = 0, _level = 0;
   bool _multiplied = false, _started = false, _showLevelProgressAfterTool = false;
   bool _selling = false;
+  std::vector<std::pair<gm::Ref<AlphaAnim>, bool>> _screens;  // each panel and whether it was shown
   uint64_t _coinsSubscription = 0, _expSubscription = 0;
 };
 
