@@ -9,7 +9,8 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libglm-dev nlohmann-json3-dev libplist-dev libfmt-dev libicu-dev
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
-  libfreetype-dev fonts-dejavu-core libpng-dev libbullet-dev libimgui-dev librsvg2-dev
+  libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev libarchive-dev libbullet-dev libimgui-dev librsvg2-dev
+  libcli11-dev libclang-rt-dev
   xvfb xauth xdotool
 )
 

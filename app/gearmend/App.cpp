@@ -9,7 +9,9 @@
 #include "app/gearmend/AutoplayBot.h"
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
+#include "app/gearmend/ProgressNotice.h"
 #include "kit/halvix/core/Core.h"
+#include "kit/plinth/AdsLog.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -19,6 +21,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Window.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/UiEvents.h"
 
 namespace gearmend_app {
@@ -44,11 +47,6 @@ std::optional<std::string> App::Validate() {
     return "cannot write report '" + options_.report + "': its folder does not exist";
   if (!options_.screenshot.empty() && !CanWriteBeside(options_.screenshot))
     return "cannot write screenshot '" + options_.screenshot + "': its folder does not exist";
-  if (!options_.settings.empty()) {
-    std::error_code ec;
-    if (!fs::is_regular_file(options_.settings, ec))
-      return "cannot read settings '" + options_.settings + "'";
-  }
   if (!options_.dataDir.empty()) {
     std::error_code ec;
     if (fs::exists(options_.dataDir, ec) && !fs::is_directory(options_.dataDir, ec))
@@ -74,9 +72,18 @@ int App::Run() {
   eo.width = headless ? options_.width : window.drawableWidth();
   eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
+  // Creating the engine reset every class-wide state, the settings included; nothing is written yet.
+  if (!options_.settings.empty()) {
+    std::string error;
+    if (!gm::Settings::Load(options_.settings, error)) {
+      std::fprintf(stderr, "gearmend: %s\n", error.c_str());
+      return 2;
+    }
+  }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
     if (!headless && !window.PollEvents()) engine.Quit();
+    NoticeUnsavedProgress();
     engine.Step();
     if (!headless) window.Present();
   };
@@ -91,6 +98,7 @@ int App::Run() {
   GameHooks::Register();
   CarLog::Start();
   GameHooks::StartMainScene();
+  NoticeUnsavedProgress();
 
   auto& input = gm::Input::Get();
   AutomationScript::Hooks hooks;
@@ -131,6 +139,17 @@ int App::Run() {
   return WriteOutputs();
 }
 
+// Once the store cannot keep the run's progress (from the start or after a failed write), the player is
+// told in the log and on the screen; the run itself goes on.
+void App::NoticeUnsavedProgress() {
+  auto& store = gm::PreferenceStore::Instance();
+  if (noticeShown_ || store.Saves()) return;
+  noticeShown_ = true;
+  const std::string reason = store.NotSavedReason();
+  gm::Console::Warning(std::string("gearmend: ") + ProgressNotice::Lead + reason);
+  ProgressNotice::Show(reason);
+}
+
 int App::WriteOutputs() {
   if (!options_.report.empty()) {
     std::ofstream out(options_.report, std::ios::binary | std::ios::trunc);
@@ -157,11 +176,18 @@ gm::Json App::BuildReport() {
   for (const auto& e : gm::PreferenceStore::Instance().All())
     std::visit([&](const auto& v) { prefs[e.key] = v; }, e.value);
   report["prefs"] = prefs;
+  // Whether this run's progress reached the file; if not, why.
+  const bool saved = gm::PreferenceStore::Instance().Saves();
+  report["progress_saved"] = saved;
+  if (!saved) report["progress_not_saved_reason"] = gm::PreferenceStore::Instance().NotSavedReason();
+  // Which settings file drove the stand-ins (the path only, never its values).
+  report["settings"] = gm::Settings::Loaded() ? gm::Json(gm::Settings::Source().string()) : gm::Json(nullptr);
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
     report["screens"] = GameHooks::Screens();
   }
+  report["ads"] = Tarnwick::AdsLog::Report();
   return report;
 }
 

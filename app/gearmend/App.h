@@ -28,9 +28,11 @@ class App {
  private:
   std::optional<std::string> Validate();
   int WriteOutputs();
+  void NoticeUnsavedProgress();
 
   AppOptions options_;
   AutomationScript script_;
+  bool noticeShown_ = false;
 };
 
 }  // namespace gearmend_app

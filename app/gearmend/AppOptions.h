@@ -6,10 +6,10 @@
 
 namespace gearmend_app {
 
-// The command line of gearmend. Parse never touches the file system; errors name the offending flag.
+// The command line of gearmend. Every flag is declared once, with its help text, in AppOptions.cpp's
+// Declare; parsing never touches the file system and errors name the offending flag.
 struct AppOptions {
   bool headless = false;
-  bool help = false;
   std::string dataDir;
   uint64_t seed = 0;
   int fps = 60;
@@ -23,9 +23,14 @@ struct AppOptions {
   std::string settings;
   std::optional<int> autoplay;
 
-  // Returns an error message, or nothing when the arguments are valid.
-  static std::optional<std::string> Parse(const std::vector<std::string>& args, AppOptions& out);
-  static const char* Usage();
+  enum class Outcome { Run, Help, Version, Error };
+  // args without the program name. For Help and Version, message is what to print (exit 0); for Error, the
+  // cause (exit 2).
+  static Outcome Parse(const std::vector<std::string>& args, AppOptions& out, std::string& message);
+  // The --help text: every flag and what it does.
+  static std::string Help();
+  // "<project version> (<git describe>)" as configured.
+  static std::string Version();
 };
 
 }  // namespace gearmend_app

@@ -36,12 +36,16 @@ int ColorContainer::Cost() const {
 void ColorContainer::Buy(bool& successful) {
   (void)registered;
   // Buying a colour that is owned already would take the coins for nothing.
-  if (!*_data || Owned() || Manager::Coins().Value() < Cost()) {
-    successful = false;
-    return;
+  {
+    // The coins and the colour are one change.
+    gm::PreferenceStore::Transaction purchase;
+    if (!*_data || Owned() || Manager::Coins().Value() < Cost()) {
+      successful = false;
+      return;
+    }
+    Manager::Coins().SetValue(Manager::Coins().Value() - Cost());
+    (*_data)->SetValue(true);
   }
-  Manager::Coins().SetValue(Manager::Coins().Value() - Cost());
-  (*_data)->SetValue(true);
   successful = true;
   ColorBought.Raise();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +34,9 @@ class Data {
     else
       return FromText(key, store.GetString(key, ToText(defaultValue)), defaultValue);
   }
+
+  // Changes whenever the store undid a transaction: a value cached under an older generation is stale.
+  static uint64_t Generation() { return gm::PreferenceStore::Instance().Generation(); }
 
   static std::string ToText(bool value) { return value ? "True" : "False"; }
   static std::string ToText(const std::string& value) { return value; }

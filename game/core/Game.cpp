@@ -18,6 +18,8 @@
 #include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Replacer.h"
+#include "game/core/Services.h"
+#include "game/core/StartLoading.h"
 #include "game/core/TouchSurface.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
@@ -87,6 +89,9 @@ void BuildMainScene(gm::Scene&) {
   Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
   if (InterfaceBuilder()) InterfaceBuilder()(rig.main);
+  // The ad bridge starts the ads kit; the start-up window waits for the privacy answer.
+  gm::SceneObject::Create("Services")->AddComponent<Services>();
+  StartLoading::Build();
 }
 
 }  // namespace

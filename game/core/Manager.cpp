@@ -448,13 +448,17 @@ void Manager::BuyObject(int id, bool ads) {
                        " cannot be bought: it is not in the catalogue");
     return;
   }
-  if (!ads) {
-    int price = c->objects[id].value;
-    if (Coins().Value() < price) return;
-    Coins().SetValue(Coins().Value() - price);
+  {
+    // The coins and the car in the garage change together or not at all.
+    gm::PreferenceStore::Transaction purchase;
+    if (!ads) {
+      int price = c->objects[id].value;
+      if (Coins().Value() < price) return;
+      Coins().SetValue(Coins().Value() - price);
+    }
+    FreeTry().SetValue(ads);
+    ObjectId().SetValue(id);
   }
-  FreeTry().SetValue(ads);
-  ObjectId().SetValue(id);
   LoadObject(id);
   OnObjectLoad.Raise();
 }
@@ -522,29 +526,34 @@ void Manager::GameEnd(float precision) {
         static_cast<float>(std::clamp(s.intPrecision - lower, 0, width)) / static_cast<float>(width);
     parts += static_cast<int>(share * kCoinFactors[i] * takings);
   }
-  int price = gm::Mathf::RoundToInt(static_cast<float>(data->value + parts) * Earnings().Factor());
-  if (FreeTry().Value())
-    price = LastReward().Value();
-  else
-    LastReward().SetValue(price);
+  int measured = 0;
+  {
+    // The price to pay on a video car and the car's records are one change.
+    gm::PreferenceStore::Transaction result;
+    int price = gm::Mathf::RoundToInt(static_cast<float>(data->value + parts) * Earnings().Factor());
+    if (FreeTry().Value())
+      price = LastReward().Value();
+    else
+      LastReward().SetValue(price);
 
-  int best = gm::Random::Range(0, 3);
-  for (int i = 0; i < 3; ++i) {
-    float factor = i == best   ? gm::Random::Range(1.075f, 1.1f)
-                   : best != 0 ? gm::Random::Range(1.0f, 1.1f)
-                               : gm::Random::Range(1.0f, 1.025f);
-    s.reward.offers[i] = gm::Mathf::RoundToInt(static_cast<float>(price) * factor);
+    int best = gm::Random::Range(0, 3);
+    for (int i = 0; i < 3; ++i) {
+      float factor = i == best   ? gm::Random::Range(1.075f, 1.1f)
+                     : best != 0 ? gm::Random::Range(1.0f, 1.1f)
+                                 : gm::Random::Range(1.0f, 1.025f);
+      s.reward.offers[i] = gm::Mathf::RoundToInt(static_cast<float>(price) * factor);
+    }
+    s.reward.exp = gm::Mathf::RoundToInt(gm::Mathf::Clamp01((precision - 0.714f) / 0.286f) * 1000.0f);
+    s.reward.multiplier = gm::Random::value() > 0.5f ? 4 : 3;
+
+    if (precision > data->Record().Value()) data->Record().SetValue(precision);
+    s.stars = 0;
+    while (s.stars < 3 && s.intPrecision >= t[s.stars]) ++s.stars;
+    if (data->Stars().Value() < s.stars) data->Stars().SetValue(s.stars);
+    Gearmend::RepairableObject* car = RepairableObject();
+    measured = car ? car->MeasuredPower : 0;
+    if (data->Power().Value() < measured) data->Power().SetValue(measured);
   }
-  s.reward.exp = gm::Mathf::RoundToInt(gm::Mathf::Clamp01((precision - 0.714f) / 0.286f) * 1000.0f);
-  s.reward.multiplier = gm::Random::value() > 0.5f ? 4 : 3;
-
-  if (precision > data->Record().Value()) data->Record().SetValue(precision);
-  s.stars = 0;
-  while (s.stars < 3 && s.intPrecision >= t[s.stars]) ++s.stars;
-  if (data->Stars().Value() < s.stars) data->Stars().SetValue(s.stars);
-  Gearmend::RepairableObject* car = RepairableObject();
-  int measured = car ? car->MeasuredPower : 0;
-  if (data->Power().Value() < measured) data->Power().SetValue(measured);
   OnGameComplete.Raise(precision, measured);
 }
 
@@ -557,23 +566,30 @@ void Manager::SellObject(bool multiplied) {
   }
   OnObjectSold.Raise();
   Analytics::TrackGameEnd(ObjectId().Value(), data->Attempt().Value(), s.intPrecision, s.stars);
-  data->Attempt().SetValue(data->Attempt().Value() + 1);
-  Coins().SetValue(Coins().Value() + (multiplied ? s.reward.CoinsMultiplied() : s.reward.Coins()));
-  Exp().SetValue(Exp().Value() + (multiplied ? s.reward.ExpMultiplied() : s.reward.exp));
-  GameCount().SetValue(GameCount().Value() + 1);
+  bool unlocked = false;
+  {
+    // The pay, the experience, the counters, any tool it unlocks and the car leaving the garage are one
+    // change: a crash part-way must neither pay without selling nor leave the sold car to be sold again.
+    gm::PreferenceStore::Transaction sale;
+    data->Attempt().SetValue(data->Attempt().Value() + 1);
+    Coins().SetValue(Coins().Value() + (multiplied ? s.reward.CoinsMultiplied() : s.reward.Coins()));
+    Exp().SetValue(Exp().Value() + (multiplied ? s.reward.ExpMultiplied() : s.reward.exp));
+    GameCount().SetValue(GameCount().Value() + 1);
 
-  Gearmend::Config* c = Config();
-  int tool = ToolCount().Value() - 2;
-  if (c && tool >= 0 && tool < static_cast<int>(c->toolThresholds.size()) &&
-      GameCount().Value() >= c->toolThresholds[tool]) {
-    ToolCount().SetValue(ToolCount().Value() + 1);
-    if (ToolCount().Value() == 4) DrillUnlocked().SetValue(true);
-    if (ToolCount().Value() == 3) DynamometerUnlocked().SetValue(true);
-    OnToolUnlock.Raise();
+    Gearmend::Config* c = Config();
+    int tool = ToolCount().Value() - 2;
+    if (c && tool >= 0 && tool < static_cast<int>(c->toolThresholds.size()) &&
+        GameCount().Value() >= c->toolThresholds[tool]) {
+      ToolCount().SetValue(ToolCount().Value() + 1);
+      if (ToolCount().Value() == 4) DrillUnlocked().SetValue(true);
+      if (ToolCount().Value() == 3) DynamometerUnlocked().SetValue(true);
+      unlocked = true;
+    }
+
+    ObjectId().SetValue(-1);
+    WheelId().SetValue(-1);
   }
-
-  ObjectId().SetValue(-1);
-  WheelId().SetValue(-1);
+  if (unlocked) OnToolUnlock.Raise();
   gm::Ref<gm::SceneObject> car;
   if (s.repairableObject) car = &s.repairableObject->sceneObject();
   Discard(car);

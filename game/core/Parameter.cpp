@@ -51,16 +51,20 @@ float Parameter::GetFactor(int level) const {
 }
 
 void Parameter::Upgrade(bool ads, bool& successful) {
-  if (!ads) {
-    int cost = Cost();
-    if (Manager::Coins().Value() < cost) {
-      successful = false;
-      return;
+  {
+    // The coins and the new level are one change.
+    gm::PreferenceStore::Transaction upgrade;
+    if (!ads) {
+      int cost = Cost();
+      if (Manager::Coins().Value() < cost) {
+        successful = false;
+        return;
+      }
+      Manager::Coins().SetValue(Manager::Coins().Value() - cost);
     }
-    Manager::Coins().SetValue(Manager::Coins().Value() - cost);
+    Data().SetValue(Level() + 1);
   }
   successful = true;
-  Data().SetValue(Level() + 1);
   _factor = GetFactor(Level());
   Analytics::TrackUpgrade(_dataKey, Level(), ads);
   OnUpgrade.Raise(_dataKey);

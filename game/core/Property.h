@@ -9,7 +9,8 @@
 namespace Gearmend {
 
 // A persisted, observable value bound to one preference key. It reads the store once, caches the value and
-// writes every change through at once. One instance per key: two would keep separate caches.
+// writes every change through at once (into the open transaction, if any). One instance per key: two would
+// keep separate caches. A transaction undone by an exception makes every cache read the store again.
 template <class T>
 class Property {
  public:
@@ -29,7 +30,10 @@ class Property {
 
   // Reading never writes: a missing key yields the default until the first write.
   T Value() {
-    if (!_value) _value = Data::Load<T>(_dataKey, _defaultValue);
+    if (!Fresh()) {
+      _value = Data::Load<T>(_dataKey, _defaultValue);
+      _generation = Data::Generation();
+    }
     return *_value;
   }
 
@@ -42,8 +46,9 @@ class Property {
       else if (_maxValue < v)
         v = _maxValue;
     }
-    if (_value && *_value == v) return;
+    if (Fresh() && *_value == v) return;
     _value = v;
+    _generation = Data::Generation();
     Data::Save<T>(_dataKey, v);
     OnValueChange.Raise(v);
   }
@@ -58,11 +63,14 @@ class Property {
   const std::string& DataKey() const { return _dataKey; }
 
  private:
+  bool Fresh() const { return _value && _generation == Data::Generation(); }
+
   std::string _dataKey;
   T _defaultValue;
   T _minValue;
   T _maxValue;
   std::optional<T> _value;
+  uint64_t _generation = 0;
   bool _clamped = false;
 };
 

@@ -1,7 +1,11 @@
 #include "platform/prefs/PreferenceStore.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -106,6 +110,20 @@ bool HasForeignHeader(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in.read(head, sizeof head)) return true;
   return std::memcmp(head, kMagic, sizeof kMagic) != 0;
+}
+
+bool Writable(const fs::path& p) {
+  return faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Whether SQLite can write the log and shared-memory index of file: both exist and are writable, or the
+// folder takes new files.
+bool CanWriteLog(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (Writable(folder)) return true;
+  const fs::path wal = file.string() + "-wal", shm = file.string() + "-shm";
+  return Exists(wal) && Exists(shm) && Writable(wal) && Writable(shm);
 }
 
 std::string Stamp() {
@@ -223,6 +241,7 @@ void PreferenceStore::Open() {
       Console::Error("preferences: cannot create the folder " + folder.string() + " for " + name + " (" +
                      ec.message() + "); preferences are kept in memory for this run");
       OpenMemory();
+      notSaved_ = "cannot create the folder " + folder.string() + ": " + ec.message();
       return;
     }
   }
@@ -231,9 +250,19 @@ void PreferenceStore::Open() {
   OpenResult result = TryOpen(file_, why);
   if (result == OpenResult::Ok) return;
   if (result == OpenResult::Failed) {
+    // A file this process may read but not write (or in a folder it cannot write) still holds the
+    // player's progress: the run starts from a copy of it.
+    std::string copyWhy;
+    if (Exists(file_) && OpenReadOnlyCopy(file_, copyWhy)) {
+      Console::Error("preferences: cannot write " + name + " (" + why +
+                     "); its entries are read, and this run's progress will not be kept");
+      notSaved_ = "cannot write " + name + ": " + why;
+      return;
+    }
     Console::Error("preferences: cannot open " + name + " (" + why +
                    "); the file is left as it is and preferences are kept in memory for this run");
     OpenMemory();
+    notSaved_ = "cannot open " + name + ": " + why;
     return;
   }
 
@@ -243,6 +272,7 @@ void PreferenceStore::Open() {
     Console::Error("preferences: " + name + " is unusable (" + why + ") and could not be moved aside (" +
                    moveWhy + "); preferences are kept in memory for this run");
     OpenMemory();
+    notSaved_ = name + " is unusable (" + why + ") and cannot be moved aside";
     return;
   }
   Console::Error("preferences: " + name + " is unusable (" + why + "); moved it to " + aside->string() +
@@ -251,7 +281,66 @@ void PreferenceStore::Open() {
     Console::Error("preferences: cannot create a fresh store at " + name + " (" + why +
                    "); preferences are kept in memory for this run");
     OpenMemory();
+    notSaved_ = "cannot create a fresh store at " + name + ": " + why;
   }
+}
+
+namespace {
+// A file: URI for path, with every byte outside the unreserved set percent-encoded.
+std::string FileUri(const fs::path& path, const char* query) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + query;
+}
+}  // namespace
+
+// Copies the committed entries of path into a fresh memory store, which then serves the run.
+bool PreferenceStore::OpenReadOnlyCopy(const fs::path& path, std::string& why) {
+  std::error_code ec;
+  const auto logSize = fs::file_size(path.string() + "-wal", ec);
+  const bool hasLog = !ec && logSize > 0;
+  // Plain read-only first (it reads a log left beside the file); a file in a folder where SQLite cannot
+  // create its shared-memory index opens only as immutable, which is safe when there is no log to read.
+  const fs::path wal = path.string() + "-wal", shm = path.string() + "-shm";
+  const bool hadWal = Exists(wal), hadShm = Exists(shm);
+  // What reading created beside the file (the shared-memory index, an empty log) is not left there.
+  auto tidy = [&] {
+    std::error_code e;
+    if (!hadWal && fs::is_regular_file(wal, e) && fs::file_size(wal, e) == 0) fs::remove(wal, e);
+    if (!hadShm) fs::remove(shm, e);
+  };
+  std::vector<std::string> names = {FileUri(path, "?mode=ro")};
+  if (!hasLog) names.push_back(FileUri(path, "?mode=ro&immutable=1"));
+  for (const std::string& uri : names) {
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3* copy = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+      rc = backup != nullptr ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy);
+      if (backup != nullptr) sqlite3_backup_finish(backup);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) why = source != nullptr ? sqlite3_errmsg(source) : sqlite3_errstr(rc);
+    sqlite3_close(source);
+    tidy();
+    if (rc == SQLITE_OK && Prepare(copy, why)) {
+      inMemory_ = true;
+      return true;
+    }
+    sqlite3_close(copy);
+  }
+  return false;
 }
 
 PreferenceStore::OpenResult PreferenceStore::TryOpen(const fs::path& path, std::string& why) {
@@ -339,6 +428,8 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(const fs::path& path, std::
   }
 
   if (sqlite3_db_readonly(db, "main") == 1) return fail(OpenResult::Failed, "the file is read-only");
+  // The log and its index beside the file must be writable too: SQLite creates them in the folder.
+  if (!CanWriteLog(path)) return fail(OpenResult::Failed, "its folder cannot be written");
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   // WAL with synchronous=NORMAL: a commit is in the log file (the OS has the bytes) before the write
@@ -484,6 +575,7 @@ void PreferenceStore::Write(std::string_view key, int type,
                             const std::variant<int, float, std::string_view>& value) {
   auto* text = std::get_if<std::string_view>(&value);
   if (key.size() > kMaxText || (text != nullptr && text->size() > kMaxText)) {
+    NoteFailure("refused an entry of more than " + std::to_string(kMaxText) + " bytes");
     Console::Error("preferences: refusing an entry of more than " + std::to_string(kMaxText) + " bytes");
     return;
   }
@@ -499,10 +591,13 @@ void PreferenceStore::Write(std::string_view key, int type,
     if (text != nullptr)
       sqlite3_bind_text(set_, 3, Chars(*text), static_cast<int>(text->size()), SQLITE_STATIC);
     error = Run(set_);
+    if (error.empty()) CountWrite("set", key);
   }
-  if (!error.empty())
+  if (!error.empty()) {
+    NoteFailure("cannot store '" + std::string(key) + "': " + error);
     Console::Error("preferences: cannot store '" + std::string(key) + "' in " + file_.string() + ": " +
                    error);
+  }
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
@@ -514,7 +609,9 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     StatementUse use(delete_);
     sqlite3_bind_text(delete_, 1, Chars(key), static_cast<int>(key.size()), SQLITE_STATIC);
     error = Run(delete_);
+    if (error.empty()) CountWrite("delete", key);
   }
+  if (!error.empty()) NoteFailure("cannot delete '" + std::string(key) + "': " + error);
   if (!error.empty())
     Console::Error("preferences: cannot delete '" + std::string(key) + "' from " + file_.string() + ": " +
                    error);
@@ -527,12 +624,14 @@ void PreferenceStore::DeleteAll() {
     if (db_ == nullptr) return;
     StatementUse use(clear_);
     error = Run(clear_);
+    if (error.empty()) CountWrite("delete-all", "");
   }
+  if (!error.empty()) NoteFailure("cannot delete the entries: " + error);
   if (!error.empty())
     Console::Error("preferences: cannot delete the entries of " + file_.string() + ": " + error);
 }
 
-// Runs a write statement (autocommit: its own transaction); returns SQLite's message on failure.
+// Runs a write statement (its own transaction unless one is open); returns SQLite's message on failure.
 std::string PreferenceStore::Run(sqlite3_stmt* stmt) {
   return sqlite3_step(stmt) == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db_));
 }
@@ -573,6 +672,133 @@ std::vector<PreferenceStore::Entry> PreferenceStore::All() const {
   }
   if (!error.empty()) Console::Error("preferences: cannot list " + file_.string() + ": " + error);
   return entries;
+}
+
+// ---- transactions ----
+
+PreferenceStore::Transaction::Transaction() : Transaction(Instance()) {}
+
+PreferenceStore::Transaction::Transaction(PreferenceStore& store)
+    : store_(store), exceptions_(std::uncaught_exceptions()) {
+  store_.Begin(*this);
+}
+
+PreferenceStore::Transaction::~Transaction() {
+  store_.End(*this, std::uncaught_exceptions() > exceptions_);
+}
+
+// The scope keeps mutex_ locked from Begin to End, so other threads wait for the whole change.
+void PreferenceStore::Begin(Transaction& t) {
+  mutex_.lock();
+  ++depth_;
+  if (db_ == nullptr) return;
+  std::string error;
+  t.outermost_ = depth_ == 1;
+  if (t.outermost_) {
+    failed_ = false;
+    Exec("BEGIN IMMEDIATE", error);
+  } else {
+    t.savepoint_ = "nested" + std::to_string(depth_);
+    Exec(("SAVEPOINT " + t.savepoint_).c_str(), error);
+  }
+  if (!error.empty()) {
+    failed_ = true;
+    NoteFailure("cannot start a change: " + error);
+    Console::Error("preferences: cannot start a change of " + file_.string() + ": " + error);
+  }
+}
+
+void PreferenceStore::End(Transaction& t, bool unwinding) {
+  std::string error;
+  std::string what;
+  if (db_ != nullptr) {
+    if (!t.outermost_) {
+      if (unwinding) {
+        Exec(("ROLLBACK TO " + t.savepoint_).c_str(), error);
+        generation_.fetch_add(1, std::memory_order_acq_rel);
+      }
+      Exec(("RELEASE " + t.savepoint_).c_str(), error);
+    } else if (unwinding || failed_) {
+      // SQLite may have ended the transaction itself after a failed write.
+      if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK", error);
+      if (unwinding) generation_.fetch_add(1, std::memory_order_acq_rel);
+      if (failed_ && !unwinding) what = "a write of the change failed, so none of it is kept";
+    } else {
+      Exec("COMMIT", error);
+      if (error.empty()) {
+        CountWrite("commit", "");
+      } else {
+        std::string ignored;
+        if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK", ignored);
+        what = "cannot commit a change (" + error + "), so none of it is kept";
+      }
+    }
+  }
+  if (t.outermost_) failed_ = false;
+  --depth_;
+  if (!what.empty()) NoteFailure(what);
+  mutex_.unlock();
+  if (!what.empty())
+    Console::Error("preferences: " + file_.string() + ": " + what);
+  else if (!error.empty())
+    Console::Error("preferences: " + file_.string() + ": " + error);
+}
+
+void PreferenceStore::Exec(const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK && error.empty())
+    error = message != nullptr ? message : sqlite3_errmsg(db_);
+  sqlite3_free(message);
+}
+
+void PreferenceStore::NoteFailure(const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  if (depth_ > 0) failed_ = true;
+  if (!inMemory_ && notSaved_.empty()) notSaved_ = reason;
+}
+
+bool PreferenceStore::Saves() const {
+  std::lock_guard lock(mutex_);
+  return notSaved_.empty() && (!inMemory_ || file_ == ":memory:");
+}
+
+std::string PreferenceStore::NotSavedReason() const {
+  std::lock_guard lock(mutex_);
+  if (notSaved_.empty() && inMemory_ && file_ != ":memory:") return "preferences are kept in memory";
+  return notSaved_;
+}
+
+// Test builds only: GM_PREFS_TRACE names a file that gets one line per write that reached the database
+// ("<n> set <key>", "<n> commit"), GM_PREFS_KILL_AT_WRITE=<n> makes the process kill itself right after
+// its n-th such write, so a test can stop the game at every point where the file changes.
+void PreferenceStore::CountWrite(const char* what, std::string_view key) {
+#ifdef GM_TEST_HOOKS
+  if (inMemory_) return;
+  struct Hook {
+    long killAt = -1;
+    int trace = -1;
+    long count = 0;
+  };
+  static Hook hook = [] {
+    Hook h;
+    if (const char* n = std::getenv("GM_PREFS_KILL_AT_WRITE")) h.killAt = std::strtol(n, nullptr, 10);
+    if (const char* f = std::getenv("GM_PREFS_TRACE"))
+      h.trace = ::open(f, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    return h;
+  }();
+  ++hook.count;
+  if (hook.trace >= 0) {
+    std::string line = std::to_string(hook.count) + " " + what;
+    if (!key.empty()) line += " " + std::string(key);
+    line += "\n";
+    if (::write(hook.trace, line.data(), line.size()) < 0) {
+    }
+  }
+  if (hook.count == hook.killAt) ::raise(SIGKILL);
+#else
+  (void)what;
+  (void)key;
+#endif
 }
 
 }  // namespace gm

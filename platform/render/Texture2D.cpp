@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "platform/core/Console.h"
+#include "platform/render/JpegCodec.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 
@@ -128,6 +129,16 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& png) {
 }
 
 bool Texture2D::LoadImage(const uint8_t* data, size_t size) {
+  if (JpegCodec::LooksLikeJpeg(data, size)) {
+    int w = 0, h = 0;
+    std::vector<Color32> pixels;
+    if (!JpegCodec::Decode(data, size, w, h, pixels)) return false;
+    width_ = w;
+    height_ = h;
+    pixels_ = std::move(pixels);
+    Apply();
+    return true;
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -153,6 +164,10 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size) {
   pixels_ = std::move(pixels);
   ++version_;
   return true;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+  return JpegCodec::Encode(width_, height_, pixels_, quality);
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromPNGFile(const std::string& path) {

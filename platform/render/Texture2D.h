@@ -41,9 +41,12 @@ class Texture2D : public Texture {
   // PNG bytes of the image (top row first, as PNG wants). Empty on failure.
   std::vector<uint8_t> EncodeToPNG() const;
   bool SaveToPNG(const std::string& path) const;
-  // Replaces size and pixels from PNG bytes; false (image unchanged) when the data is not a readable PNG.
+  // JPEG bytes of the image (alpha dropped), quality 1..100. Empty on failure.
+  std::vector<uint8_t> EncodeToJPG(int quality = 90) const;
+  // Replaces size and pixels from PNG or JPEG bytes; false (image unchanged) when the data is neither.
   bool LoadImage(const std::vector<uint8_t>& png);
   bool LoadImage(const uint8_t* data, size_t size);
+  // Null when the file is missing or not a readable PNG or JPEG.
   static std::shared_ptr<Texture2D> FromPNGFile(const std::string& path);
 
   FilterMode filterMode() const { return filter_; }

@@ -68,6 +68,7 @@ TEST_F(GearmendCli, HeadlessScreenshotIsAFullSizePng) {
 TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
   Write("bad.json", "[{\"frames\": 1}, {\"jump\": 3}]");
   Write("broken.json", "[{\"frames\": ");
+  Write("bad-settings.json", R"({"tablet": "yes"})");
   struct Case {
     std::string args;
     std::string mentions;
@@ -75,7 +76,12 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
       {"--no-such-flag", "--no-such-flag"},
       {"--fps zero", "--fps"},
       {"--size 10by20", "--size"},
-      {"--frames", "--frames"},
+      {"--frames", "missing value for --frames"},
+      {"--seed -1", "--seed"},
+      {"--autoplay", "--autoplay"},
+      {"stray", "stray"},
+      {"--settings " + Path("missing.json"), "missing.json"},
+      {"--settings " + Path("bad-settings.json"), "'tablet' must be true or false"},
       {"--script " + Path("missing.json"), "missing.json"},
       {"--script " + Path("broken.json"), "not valid JSON"},
       {"--script " + Path("bad.json"), "step 2"},
@@ -86,6 +92,45 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
     EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
     EXPECT_FALSE(fs::exists(dir / "never")) << c.args;
   }
+}
+
+TEST_F(GearmendCli, HelpDescribesEveryFlagAndVersionNamesTheBuild) {
+  auto help = RunGearmend("--help");
+  ASSERT_EQ(help.code, 0) << help.output;
+  EXPECT_EQ(RunGearmend("-h").output, help.output);
+  // Each flag with its value's name and a description on its line.
+  for (const char* flag :
+       {"--headless", "--data-dir DIR", "--seed N", "--fps N", "--frames N", "--size WxH", "--script FILE",
+        "--report FILE", "--screenshot FILE", "--settings FILE", "--autoplay N", "--version"}) {
+    size_t at = help.output.find(std::string("  ") + flag + " ");
+    ASSERT_NE(at, std::string::npos) << flag << "\n" << help.output;
+    std::string line = help.output.substr(at, help.output.find('\n', at) - at);
+    EXPECT_GT(line.size(), std::string(flag).size() + 20) << line;
+  }
+  auto version = RunGearmend("--version");
+  ASSERT_EQ(version.code, 0) << version.output;
+  EXPECT_EQ(version.output.rfind("gearmend 0.", 0), 0u) << version.output;
+}
+
+TEST_F(GearmendCli, FlagsGivenTwiceKeepTheLastValue) {
+  auto r = RunGearmend("--headless --frames 5 --frames 7 --fps 30 --report " + Path("r.json") +
+                       " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  gm::Json report = ReadJson("r.json");
+  EXPECT_EQ(report["frames"], 7);
+  EXPECT_NEAR(report["seconds"].get<double>(), 7.0 / 30, 1e-6);
+}
+
+TEST_F(GearmendCli, TheSettingsFileIsReadAndNamedInTheReport) {
+  Write("s.json", R"({"locale": "de-DE", "tabelt": true})");
+  auto r = RunGearmend("--headless --frames 1 --settings " + Path("s.json") + " --report " + Path("r.json") +
+                       " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("unknown key 'tabelt'"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadJson("r.json")["settings"], Path("s.json"));
+  r = RunGearmend("--headless --frames 1 --report " + Path("n.json") + " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(ReadJson("n.json")["settings"].is_null());
 }
 
 TEST_F(GearmendCli, ScriptStepsDriveFramesAndWaits) {

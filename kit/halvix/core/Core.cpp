@@ -91,8 +91,11 @@ std::optional<std::string> LoadConfigText() {
 
 void DiscardPatch() {
   auto& prefs = gm::PreferenceStore::Instance();
-  prefs.SetString(kPatchedConfigHashKey, "");
-  prefs.SetString(kLastPatchIdKey, "");
+  {
+    gm::PreferenceStore::Transaction discard(prefs);
+    prefs.SetString(kPatchedConfigHashKey, "");
+    prefs.SetString(kLastPatchIdKey, "");
+  }
   prefs.Save();
   std::error_code ec;
   fs::remove(gm::AppFolders::Persistent() / kPatchFile, ec);

@@ -71,7 +71,11 @@ TEST_F(GameTest, TheMainSceneStartsAFreshInstallWithCarZeroAndStoresNothing) {
   // The camera rig stands at the car's first viewpoint; the garage of level 0 is the active scene.
   EXPECT_EQ(Manager::Camera()->transform->position(), Manager::Instance()->Viewpoint(0)->position());
   EXPECT_EQ(gm::SceneManager::Get().GetActiveScene().buildIndex(), 2);
-  EXPECT_TRUE(gm::PreferenceStore::Instance().All().empty());
+  // The game stores nothing; the ads kit only notes that its first session has begun.
+  auto stored = gm::PreferenceStore::Instance().All();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].key, "PLINTH_FIRST_SESSION");
+  EXPECT_EQ(std::get<int>(stored[0].value), 0);
 }
 
 // Every catalogue car and every rim model instantiates with the structure the game relies on.

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
 #include "game/core/CameraContainer.h"
+#include "game/core/ColorContainer.h"
+#include "game/core/Config.h"
 #include "game/core/Manager.h"
 #include "game/core/Parameter.h"
 #include "game/core/Reward.h"
@@ -212,6 +216,66 @@ TEST_F(SaleTest, ALevelUpChangesTheGarageOnceThePanelCloses) {
   EXPECT_TRUE(Loaded(5));
   EXPECT_FALSE(Loaded(4));
   EXPECT_EQ(levelUps, 0);
+}
+
+// Every operation that pays or is paid writes all its entries as one change: when its coins are written,
+// the file (as another connection reads it) still holds the old coins, and afterwards every entry at once.
+// An undone change is read again from the store, not from the values cached while it was open.
+TEST_F(SaleTest, EachPurchaseAndSaleIsOneChangeOfTheStore) {
+  gm::PreferenceStore::Instance().SetInt("coins", 30000);
+  Start(2);
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* other;  // an entry the operation writes beside the coins
+  };
+  const std::vector<Case> cases = {
+      {"car", [] { Manager::BuyObject(1, false); }, "object_id"},
+      {"colour",
+       [] {
+         bool ok = false;
+         Manager::Config()->Colors()[3].Buy(ok);
+       },
+       "color_3"},
+      {"upgrade",
+       [] {
+         bool ok = false;
+         Manager::Polishing().Upgrade(false, ok);
+       },
+       "polishing"},
+      {"sale",
+       [] {
+         Manager::GameEnd(0.95f);
+         Manager::SellObject(false);
+       },
+       "game_count"},
+  };
+  const auto file = gm::PreferenceStore::Instance().File();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = Manager::Coins().Value();
+    std::vector<int> committedWhenPaid;
+    uint64_t id = Manager::Coins().OnValueChange.Subscribe(
+        [&](int) { committedWhenPaid.push_back(gm::PreferenceStore(file).GetInt("coins", -1)); });
+    c.run();
+    Manager::Coins().OnValueChange.Unsubscribe(id);
+    ASSERT_EQ(committedWhenPaid, std::vector<int>{before});
+    gm::PreferenceStore committed(file);
+    EXPECT_EQ(committed.GetInt("coins", -1), Manager::Coins().Value());
+    EXPECT_NE(Manager::Coins().Value(), before);
+    EXPECT_TRUE(committed.HasKey(c.other));
+  }
+
+  const int coins = Manager::Coins().Value();
+  try {
+    gm::PreferenceStore::Transaction purchase;
+    Manager::Coins().SetValue(0);
+    throw std::runtime_error("the purchase failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Manager::Coins().Value(), coins);
+  Manager::Coins().SetValue(0);  // the cache of the undone change must not hide this write
+  EXPECT_EQ(gm::PreferenceStore::Instance().GetInt("coins", -1), 0);
 }
 
 }  // namespace

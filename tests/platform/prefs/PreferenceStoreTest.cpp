@@ -1,9 +1,12 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +66,26 @@ void RawExec(const fs::path& file, const std::string& sql) {
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << message;
 }
+
+// While alive, file permissions apply to this thread even for root (which ignores them otherwise): the two
+// capabilities that override them are dropped from its effective set and put back at the end.
+class PermissionsApply {
+ public:
+  PermissionsApply() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    syscall(SYS_capset, &header_, reduced);
+  }
+  ~PermissionsApply() { syscall(SYS_capset, &header_, saved_); }
+  PermissionsApply(const PermissionsApply&) = delete;
+  PermissionsApply& operator=(const PermissionsApply&) = delete;
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+};
 
 class PreferenceStoreTest : public ::testing::Test {
  protected:
@@ -451,6 +475,8 @@ TEST_F(PreferenceStoreTest, UnwritableFolderFallsBackToMemory) {
   EXPECT_EQ(store.GetString("s"), "kept for the run");
   store.Save();
   EXPECT_EQ(ReadFile(dir_ / "plain-file"), "x");
+  EXPECT_FALSE(store.Saves());
+  EXPECT_NE(store.NotSavedReason().find("cannot create the folder"), std::string::npos);
 }
 
 TEST_F(PreferenceStoreTest, InstanceOpensInThePersistentFolderAndCloseReopens) {
@@ -472,6 +498,185 @@ TEST_F(PreferenceStoreTest, InstanceOpensInThePersistentFolderAndCloseReopens) {
   PreferenceStore::Instance().Save();
   EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.db"));
 }
+
+// ---- transactions ----
+
+// Another connection to the file, as a second process would see it.
+int Committed(const fs::path& file, const char* key) {
+  PreferenceStore other(file);
+  return other.GetInt(key, -1);
+}
+
+TEST_F(PreferenceStoreTest, ATransactionCommitsOnceAtTheOutermostEnd) {
+  PreferenceStore store(file_);
+  store.SetInt("coins", 600);
+  {
+    PreferenceStore::Transaction purchase(store);
+    store.SetInt("coins", 0);
+    {
+      PreferenceStore::Transaction inner(store);
+      store.SetInt("car", 1);
+      // Reads inside see the pending writes; the file does not have them yet.
+      EXPECT_EQ(store.GetInt("coins"), 0);
+      EXPECT_EQ(store.GetInt("car"), 1);
+    }
+    EXPECT_EQ(Committed(file_, "coins"), 600);
+    EXPECT_EQ(Committed(file_, "car"), -1);
+    store.DeleteKey("gone");
+  }
+  EXPECT_EQ(Committed(file_, "coins"), 0);
+  EXPECT_EQ(Committed(file_, "car"), 1);
+  EXPECT_TRUE(store.Saves());
+  EXPECT_EQ(store.Generation(), 0u);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(PreferenceStoreTest, AnExceptionUndoesTheWritesOfItsScope) {
+  struct Case {
+    const char* name;
+    bool innerThrows;  // else the outer scope is left by the exception
+    int coins, car;    // committed afterwards
+  };
+  for (const Case& c : {Case{"outer", false, 600, -1}, Case{"inner, caught by the outer", true, 0, -1}}) {
+    PreferenceStore store(file_);
+    store.DeleteAll();
+    store.SetInt("coins", 600);
+    const uint64_t before = store.Generation();
+    try {
+      PreferenceStore::Transaction purchase(store);
+      store.SetInt("coins", 0);
+      try {
+        PreferenceStore::Transaction inner(store);
+        store.SetInt("car", 1);
+        throw std::runtime_error("inner");
+      } catch (const std::runtime_error&) {
+        if (!c.innerThrows) throw;
+      }
+      EXPECT_EQ(store.GetInt("car", -1), -1) << c.name;
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(store.GetInt("coins"), c.coins) << c.name;
+    EXPECT_EQ(Committed(file_, "coins"), c.coins) << c.name;
+    EXPECT_EQ(Committed(file_, "car"), c.car) << c.name;
+    EXPECT_GT(store.Generation(), before) << c.name;
+    // The store takes the next change as usual.
+    {
+      PreferenceStore::Transaction next(store);
+      store.SetInt("after", 1);
+    }
+    EXPECT_EQ(Committed(file_, "after"), 1) << c.name;
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(PreferenceStoreTest, OtherThreadsWaitForAnOpenTransaction) {
+  PreferenceStore store(file_);
+  std::atomic<bool> written{false};
+  std::thread other;
+  {
+    PreferenceStore::Transaction change(store);
+    store.SetInt("a", 1);
+    other = std::thread([&] {
+      // Neither sees nor joins the pending change.
+      store.SetInt("b", store.GetInt("a", -1));
+      written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(written.load());
+    store.SetInt("a", 2);
+  }
+  other.join();
+  EXPECT_EQ(store.GetInt("b"), 2);
+  EXPECT_EQ(Committed(file_, "b"), 2);
+}
+
+TEST_F(PreferenceStoreTest, AFailedWriteKeepsNoneOfItsChange) {
+  PreferenceStore store(file_);
+  store.SetInt("coins", 600);
+  {
+    PreferenceStore::Transaction purchase(store);
+    store.SetInt("coins", 0);
+    store.SetString("car", std::string(101u * 1000u * 1000u, 'x'));  // refused: too large
+    store.SetInt("car", 1);
+  }
+  EXPECT_EQ(Committed(file_, "coins"), 600);
+  EXPECT_EQ(Committed(file_, "car"), -1);
+  EXPECT_FALSE(store.Saves());
+  EXPECT_FALSE(store.NotSavedReason().empty());
+  EXPECT_FALSE(errors_.empty());
+}
+
+// ---- a store that cannot be written ----
+
+struct ReadOnlyCase {
+  const char* name;
+  mode_t file, folder;
+  bool logLeft;  // the last writer was killed: its entries are still in the log
+};
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PreferenceStoreReadOnly : public PreferenceStoreTest,
+                                public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(PreferenceStoreReadOnly, ItsEntriesAreReadAndNothingReachesTheFile) {
+  const ReadOnlyCase& c = GetParam();
+  const fs::path folder = dir_ / "data";
+  const fs::path file = folder / PreferenceStore::kFileName;
+  fs::create_directories(folder);
+  if (c.logLeft) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PreferenceStore store(file);
+      store.SetInt("coins", 1234);
+      _exit(0);  // no close: the entry stays in the log
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_GT(fs::file_size(folder / "prefs.db-wal"), 0u);
+  } else {
+    PreferenceStore store(file);
+    store.SetInt("coins", 1234);
+  }
+  const auto bytes = ReadFile(file);
+  for (const char* suffix : {"", "-wal", "-shm"}) chmod((file.string() + suffix).c_str(), c.file);
+  chmod(folder.c_str(), c.folder);
+  {
+    PermissionsApply asUser;
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("coins"), 1234);
+    EXPECT_FALSE(store.Saves());
+    EXPECT_NE(store.NotSavedReason().find(file.string()), std::string::npos) << store.NotSavedReason();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("will not be kept"), std::string::npos) << errors_[0];
+    // The run goes on in memory, transactions included.
+    {
+      PreferenceStore::Transaction sale(store);
+      store.SetInt("coins", 2000);
+      store.SetInt("game_count", 1);
+    }
+    EXPECT_EQ(store.GetInt("coins"), 2000);
+    store.Save();
+  }
+  chmod(folder.c_str(), 0755);
+  for (const char* suffix : {"", "-wal", "-shm"}) chmod((file.string() + suffix).c_str(), 0644);
+  EXPECT_EQ(ReadFile(file), bytes);
+  PreferenceStore again(file);
+  EXPECT_EQ(again.GetInt("coins"), 1234);
+  EXPECT_FALSE(again.HasKey("game_count"));
+  EXPECT_TRUE(again.Saves());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferenceStoreReadOnly,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFile", 0444, 0755, false},
+                                           ReadOnlyCase{"ReadOnlyFolder", 0644, 0555, false},
+                                           ReadOnlyCase{"BothReadOnly", 0444, 0555, false},
+                                           ReadOnlyCase{"ReadOnlyFilesWithALog", 0444, 0755, true},
+                                           ReadOnlyCase{"AllReadOnlyWithALog", 0444, 0555, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gm

@@ -1,0 +1,144 @@
+#include "kit/plinth/BannerMechanism.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kit/plinth/AdsFixture.h"
+#include "kit/plinth/CrossPromotionLink.h"
+#include "kit/plinth/FakeAds.h"
+#include "kit/plinth/InterstitialMechanism.h"
+#include "kit/plinth/Plinth.h"
+#include "platform/core/SceneObject.h"
+#include "platform/sdk/MediationSdk.h"
+
+namespace Tarnwick::test {
+namespace {
+
+class BannerMechanismTest : public AdsFixture {
+ protected:
+  static bool Visible() { return gm::MediationSdk::Get().bannerVisible(); }
+  static BannerMechanism& Banner() { return *BannerMechanism::Instance(); }
+};
+
+// Shown, held back under a full-screen ad (also when shown again meanwhile), back after it; a hide by
+// the game keeps it away after the next full-screen ad.
+TEST_F(BannerMechanismTest, ShownHiddenAndKeptHiddenUnderAFullscreenAd) {
+  StartAds();
+  int displays = 0;
+  Plinth::BannerDisplayEvent.Subscribe([&] { ++displays; });
+  Plinth::ShowBanner();
+  Seconds(1);
+  EXPECT_TRUE(Visible());
+  EXPECT_TRUE(BannerMechanism::BannerOnScreen());
+  EXPECT_EQ(displays, 1);
+  ASSERT_TRUE(Plinth::IsRewardedReady("CONTINUE", false));
+  Plinth::ShowRewarded("CONTINUE");
+  EXPECT_FALSE(Visible());
+  Plinth::ShowBanner();
+  Seconds(1);
+  EXPECT_FALSE(Visible()) << "no banner over the ad";
+  EXPECT_TRUE(Banner().bannerShouldBeShowed());
+  Seconds(3);  // the ad ends and its reward is decided
+  EXPECT_TRUE(Visible());
+  Plinth::HideBanner();
+  EXPECT_FALSE(Visible());
+  Seconds(1);
+  Plinth::ShowRewarded("CONTINUE");
+  Seconds(4);
+  EXPECT_FALSE(Visible());
+  EXPECT_FALSE(BannerMechanism::BannerOnScreen());
+}
+
+// A banner asked for before the ads are set up is shown once the provider arrives.
+TEST_F(BannerMechanismTest, AWishBeforeTheAdsStartIsKept) {
+  Plinth::StartPlinth();
+  Seconds(0.5);
+  Plinth::ShowBanner();
+  Seconds(2);
+  EXPECT_FALSE(Visible());
+  consent->Answer(ConsentLink::Analytics, ConsentLink::Granted);
+  Seconds(1);
+  EXPECT_TRUE(Visible());
+  EXPECT_TRUE(BannerMechanism::BannerOnScreen());
+  EXPECT_EQ(Banner().count(), 1);
+}
+
+TEST_F(BannerMechanismTest, RefreshPeriodsThatWouldSpinFallBackToTwentySeconds) {
+  struct Case {
+    const char* text;
+    float period;
+  } cases[] = {{"", 20}, {"0", 20}, {"-5", 20}, {"nan", 20}, {"inf", 20}, {"30", 30}, {"abc", 20}, {"12.5", 12.5f}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    remote->Succeed({{"BannerRefreshTime", c.text}, {"other", "1"}});
+    StartAds();
+    Plinth::ShowBanner();
+    EXPECT_FLOAT_EQ(Banner().refreshTimer(), c.period) << c.text;
+  }
+}
+
+// Interval 2: slots alternate cross-promotion (empty until it exists) and provider, one per period.
+TEST_F(BannerMechanismTest, SlotsRotateEveryPeriod) {
+  remote->Succeed({{"QuollBannerInterval", "2"}, {"BannerRefreshTime", "5"}});
+  StartAds();
+  Plinth::ShowBanner();
+  Seconds(1);
+  EXPECT_TRUE(Banner().quollOnScreen());
+  EXPECT_FALSE(Visible());
+  EXPECT_EQ(Banner().count(), 1);
+  Seconds(5);
+  EXPECT_FALSE(Banner().quollOnScreen());
+  EXPECT_TRUE(Visible());
+  EXPECT_EQ(Banner().count(), 2);
+  Seconds(5);
+  EXPECT_TRUE(Banner().quollOnScreen());
+  EXPECT_FALSE(Visible());
+  EXPECT_EQ(Banner().count(), 3);
+}
+
+// A cross-promotion interstitial puts the banner away without dropping the game's wish, and brings it back
+// whether it closes or fails to show.
+TEST_F(BannerMechanismTest, ACrossPromotionInterstitialGivesTheBannerBack) {
+  for (bool fails : {false, true}) {
+    TearDown();
+    SetUp();
+    std::vector<std::string> log;
+    std::shared_ptr<FakeAd> ad;
+    CrossPromotionLink::SetSource([&](CrossPromotionLink::AdUnit unit) -> std::shared_ptr<IAd> {
+      if (unit != CrossPromotionLink::AdUnit::Interstitial) return nullptr;
+      return ad = std::make_shared<FakeAd>(log);
+    });
+    remote->Succeed({{"QuollInterstitialInterval", "1"}});
+    StartAds();
+    Plinth::ShowBanner();
+    Seconds(1);
+    ASSERT_TRUE(Visible());
+    auto* mechanism = gm::SceneObject::Find("InterstitialMechanism")->GetComponent<InterstitialMechanism>();
+    mechanism->ShowInterstitial("BETWEEN");
+    EXPECT_EQ(log, std::vector<std::string>{"cross-promotion"});
+    EXPECT_FALSE(Visible());
+    EXPECT_TRUE(Banner().bannerShouldBeShowed());
+    if (fails)
+      ad->ShowFailed.Raise();
+    else
+      ad->Hidden.Raise();
+    Seconds(1);
+    EXPECT_TRUE(Visible()) << (fails ? "failed" : "closed");
+    EXPECT_EQ(ad->destroyed, 1);
+  }
+}
+
+// Asking for readiness with nothing ready does not tell the banner a full-screen ad is coming.
+TEST_F(BannerMechanismTest, NoInterstitialReadyLeavesTheBannerAlone) {
+  gm::MediationSettings s;
+  s.fillRate = 0;
+  Mediation(s);
+  StartAds();
+  Plinth::ShowInterstitial("GAMEOVER");
+  EXPECT_FALSE(Banner().interstitialOnScreen());
+}
+
+}  // namespace
+}  // namespace Tarnwick::test

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "kit/halvix/core/Core.h"
+#include "kit/plinth/AdsFixture.h"
+#include "kit/plinth/CrossPromotionLink.h"
+#include "kit/plinth/FakeAds.h"
+#include "kit/plinth/InterstitialMechanism.h"
+#include "kit/plinth/RewardedMechanism.h"
+#include "platform/core/SceneObject.h"
+
+namespace Tarnwick::test {
+namespace {
+
+using Unit = CrossPromotionLink::AdUnit;
+
+class MechanismsTest : public AdsFixture {
+ protected:
+  // Cross-promotion ads of unit, as many as asked for, each show logged in shown.
+  void CrossPromotion(Unit unit, bool failShow = false) {
+    CrossPromotionLink::SetSource([this, unit, failShow](Unit asked) -> std::shared_ptr<IAd> {
+      if (asked != unit) return nullptr;
+      ++cpAsked;
+      last = std::make_shared<FakeAd>(provider->shown, failShow);
+      return last;
+    });
+  }
+  template <class M>
+  M* Mechanism(const std::map<std::string, std::string>& remoteValues) {
+    remote->Succeed(remoteValues);
+    auto* m = gm::SceneObject::Create("Mechanism")->AddComponent<M>();
+    m->Initialize();
+    m->SetAdsProvider(provider.get());
+    return m;
+  }
+  std::unique_ptr<FakeProvider> provider = std::make_unique<FakeProvider>();
+  std::shared_ptr<FakeAd> last;
+  int cpAsked = 0;
+};
+
+// Every n-th turn goes to cross-promotion when it has an ad; until it exists, every turn is answered by
+// the provider without a failure.
+TEST_F(MechanismsTest, RewardedTurnsFollowTheInterval) {
+  struct Case {
+    const char* name;
+    std::string interval;
+    bool crossPromotion;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"interval 3", "3", true, {"provider A", "provider A", "cross-promotion", "provider A"}},
+      {"interval 3, no cross-promotion", "3", false, {"provider A", "provider A", "provider A", "provider A"}},
+      {"interval 0", "0", true, {"provider A", "provider A", "provider A", "provider A"}},
+      {"unparsable interval", "abc", true, {"provider A", "provider A", "provider A", "provider A"}},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    provider = std::make_unique<FakeProvider>();
+    last.reset();
+    if (c.crossPromotion) CrossPromotion(Unit::Rewarded);
+    auto* m = Mechanism<RewardedMechanism>({{"QuollRewardedInterval", c.interval}});
+    int fails = 0;
+    m->VideoFailEvent.Subscribe([&](std::string) { ++fails; });
+    for (int i = 0; i < 4; ++i) {
+      m->ShowRewarded("A");
+      Seconds(0.1);
+    }
+    EXPECT_EQ(provider->shown, c.shown) << c.name;
+    EXPECT_EQ(fails, 0) << c.name;
+  }
+}
+
+TEST_F(MechanismsTest, RewardedFallbackAndReadiness) {
+  CrossPromotion(Unit::Rewarded);
+  provider->ready = false;
+  auto* m = Mechanism<RewardedMechanism>({{"QuollRewardedInterval", "0"}});
+  // Before any provider video cross-promotion does not count as ready, but still serves a show.
+  EXPECT_TRUE(m->IsCpRewardedReady());
+  EXPECT_FALSE(m->IsRewardedReady("A", true));
+  std::vector<std::string> outcomes;
+  m->VideoSuccessEvent.Subscribe([&] { outcomes.push_back("success"); });
+  m->VideoCanceledEvent.Subscribe([&] { outcomes.push_back("cancel"); });
+  m->VideoFailEvent.Subscribe([&](std::string p) { outcomes.push_back("fail " + p); });
+  m->ShowRewarded("A");
+  EXPECT_EQ(provider->shown, std::vector<std::string>{"cross-promotion"});
+  // Closed before its end: a cancel, not a failure; a fresh ad replaces it.
+  last->grant = false;
+  auto closed = last;
+  closed->Hidden.Raise();
+  EXPECT_TRUE(outcomes.empty());
+  Seconds(0.05);
+  EXPECT_EQ(outcomes, std::vector<std::string>{"cancel"});
+  EXPECT_EQ(closed->destroyed, 1);
+  EXPECT_NE(last, closed);
+  // After one provider video a loaded cross-promotion ad counts, even without asking for it.
+  provider->ready = true;
+  m->ShowRewarded("B");
+  provider->ready = false;
+  EXPECT_TRUE(m->IsRewardedReady("B", false));
+}
+
+TEST_F(MechanismsTest, RewardedWithCrossPromotionOffFailsAtTheEndOfTheFrame) {
+  CrossPromotion(Unit::Rewarded);
+  provider->ready = false;
+  auto* m = Mechanism<RewardedMechanism>({{"QuollRewardedInterval", "-1"}});
+  std::vector<std::string> fails;
+  m->VideoFailEvent.Subscribe([&](std::string p) { fails.push_back(p); });
+  m->ShowRewarded("GAMEOVER");
+  EXPECT_TRUE(fails.empty());
+  Seconds(1.0 / 60);
+  EXPECT_EQ(fails, std::vector<std::string>{"GAMEOVER"});
+  EXPECT_EQ(cpAsked, 0);
+  EXPECT_TRUE(provider->shown.empty());
+}
+
+TEST_F(MechanismsTest, InterstitialTurnsFollowTheInterval) {
+  struct Case {
+    const char* name;
+    std::string interval;
+    bool crossPromotion;
+    std::vector<std::string> shown;
+    bool cpFirstFired;
+  } cases[] = {
+      {"interval 2", "2", true, {"provider A", "cross-promotion", "provider A"}, true},
+      {"interval 2, no cross-promotion", "2", false, {"provider A", "provider A", "provider A"}, false},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    provider = std::make_unique<FakeProvider>();
+    last.reset();
+    if (c.crossPromotion) CrossPromotion(Unit::Interstitial);
+    auto* m = Mechanism<InterstitialMechanism>({{"QuollInterstitialInterval", c.interval}});
+    int fails = 0;
+    m->InterstitialFailEvent.Subscribe([&] { ++fails; });
+    for (int i = 0; i < 3; ++i) {
+      m->ShowInterstitial("A");
+      if (last) last->Hidden.Raise();
+      Seconds(0.1);
+    }
+    EXPECT_EQ(provider->shown, c.shown) << c.name;
+    EXPECT_EQ(fails, 0) << c.name;
+    EXPECT_EQ(m->firstNonCPFired(), c.cpFirstFired) << c.name;
+  }
+}
+
+TEST_F(MechanismsTest, InterstitialWithNothingFailsAtTheEndOfTheFrame) {
+  provider->ready = false;
+  auto* m = Mechanism<InterstitialMechanism>({{"QuollInterstitialInterval", "-3"}});
+  int fails = 0;
+  m->InterstitialFailEvent.Subscribe([&] { ++fails; });
+  m->ShowInterstitial("A");
+  EXPECT_EQ(fails, 0);
+  Seconds(1.0 / 60);
+  EXPECT_EQ(fails, 1);
+  // Nothing loaded: destroying the cross-promotion ad, as the core's deinitialisation does, is harmless.
+  m->DestroyCpInterstitial();
+  Halvix::Core::WillDeinitialize.Raise();
+  Halvix::Core::WillDeinitialize.Raise();
+  EXPECT_FALSE(m->IsInterstitialReady("A"));
+}
+
+}  // namespace
+}  // namespace Tarnwick::test
