@@ -7,6 +7,7 @@
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
 #include "game/core/Services.h"
+#include "game/screens/Banner.h"
 #include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -73,12 +74,12 @@ void Summary::Show(float precision, int power, std::function<void()> onComplete)
   if (powerHP) powerHP->SetText(N0(power) + " HP");
   if (powerKW) powerKW->SetText(N0(ConvertToKW(power)) + " KW");
   SetActive(true, false, {});
-  if (UserInterface* ui = UserInterface::Find(); ui && ui->hooks.banner) ui->hooks.banner(false);
+  ADs::Banner::Hide();
 }
 
 void Summary::Hide(bool immediate, std::function<void()> onComplete) {
   SetActive(false, immediate, std::move(onComplete));
-  if (UserInterface* ui = UserInterface::Find(); ui && ui->hooks.banner) ui->hooks.banner(true);
+  ADs::Banner::Show();
 }
 
 void Summary::OnUpdate() {

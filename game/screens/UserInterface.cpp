@@ -9,6 +9,7 @@
 #include "game/core/Manager.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
+#include "game/core/Services.h"
 #include "game/screens/AlphaAnim.h"
 #include "game/screens/Banner.h"
 #include "game/screens/Inaccuracy.h"
@@ -135,8 +136,21 @@ const std::vector<int>& UserInterface::ExpThresholds() {
   return c ? c->expThresholds : none;
 }
 
+void UserInterface::ShowLoading(std::function<void()> appeared) {
+  Show(loading.Get(), true, false, std::move(appeared));
+}
+
+void UserInterface::HideLoading() {
+  Show(loading.Get(), false);
+}
+
+void UserInterface::ShowPopUp(const std::string& title, const std::string& message, const std::string& button) {
+  if (popUp) popUp->Show(title, message, button);
+}
+
 void UserInterface::OnCreate() {
   Instance() = this;
+  Services::SetPanels(this);
   SetTouchActive(true);
   SetDoneLabels(Texts::Paint);
   _coins = Manager::Coins().Value();
@@ -165,6 +179,7 @@ void UserInterface::OnCreate() {
 }
 
 void UserInterface::OnDestroy() {
+  Services::SetPanels(nullptr);
   Manager::OnPhaseComplete.Remove(this, &UserInterface::PhaseCompleted);
   Manager::OnPhaseChange.Remove(this, &UserInterface::PhaseChanged);
   Manager::OnGameComplete.Remove(this, &UserInterface::GameCompleted);
@@ -191,14 +206,14 @@ void UserInterface::OnStart() {
     if (hooks.hideParameters) hooks.hideParameters(true);
     Show(dailyQuestsButon.Get(), false, true);
   } else {
-    if (hooks.banner) hooks.banner(true);
+    ADs::Banner::Show();
     if (chosen && hooks.crossPromotion) hooks.crossPromotion(true);
   }
   if (chosen) {
     Show(background.Get(), false, true);
     if (hooks.hideObjectsShop) hooks.hideObjectsShop(true);
   }
-  if (hooks.banner) hooks.banner(true);
+  ADs::Banner::Show();
   Show(settingsButton.Get(), !firstGame && chosen, true);
   StartState();
 }
@@ -323,7 +338,7 @@ void UserInterface::Done() {
     hooks.showRimsShop();
   else
     Show(rimsShop.Get(), true);
-  if (hooks.interstitial) hooks.interstitial("RimsShop");
+  Services::ShowInterstitial(Interstitial::Placement::RimsShop);
 }
 
 void UserInterface::ShowQualityControl() {
@@ -367,7 +382,7 @@ void UserInterface::NextPhase() {
     Show(colors.Get(), false);
   }
   for (auto& h : _doneHighlight) h.SetActive(Manager::Fixing);
-  if (hooks.interstitial) hooks.interstitial("Between");
+  Services::ShowInterstitial(Interstitial::Placement::Between);
 }
 
 void UserInterface::ShowTapToPlay(float up) {
@@ -467,7 +482,7 @@ void UserInterface::ObjectLoaded() {
   _started = false;
   _selling = false;
   if (hooks.crossPromotion) hooks.crossPromotion(true);
-  if (hooks.banner) hooks.banner(true);
+  ADs::Banner::Show();
   Show(settingsButton.Get(), true);
   Show(dailyQuestsButon.Get(), true);
 }
@@ -517,12 +532,13 @@ bool UserInterface::CompletePendingSale() {
   auto& store = gm::PreferenceStore::Instance();
   if (!store.HasKey(PendingSaleKey)) return false;
   gm::Json p = gm::Json::parse(store.GetString(PendingSaleKey), nullptr, false);
-  store.DeleteKey(PendingSaleKey);
   bool valid = p.is_object() && p.value("object_id", -2) == Manager::ObjectId().Value() &&
                p.contains("offers") && p["offers"].is_array() && p["offers"].size() == 3 &&
                p.value("id", -1) >= 0 && p.value("id", -1) <= 2;
   if (!valid || !Manager::ObjectData()) {
+    // Also the trace of a sale that went through just before the game quit: the car is gone.
     gm::Console::Warning("Interface: a stored sale does not match the car in the garage; it is dropped");
+    store.DeleteKey(PendingSaleKey);
     return false;
   }
   Reward& r = Manager::Reward();
@@ -531,7 +547,9 @@ bool UserInterface::CompletePendingSale() {
   r.exp = p.value("exp", 0);
   r.multiplier = p.value("multiplier", 3);
   r.id = p.value("id", 0);
+  gm::PreferenceStore::Transaction sale;  // the record goes with the sale, never before it
   Manager::SellObject(p.value("multiplied", false));
+  store.DeleteKey(PendingSaleKey);
   return true;
 }
 
@@ -543,7 +561,7 @@ void UserInterface::HideSummary() {
   Show(summary.Get(), false, false, [self] {
     if (self) self->OnSummaryHide();
   });
-  if (hooks.banner) hooks.banner(true);
+  ADs::Banner::Show();
   const std::vector<int>& t = ExpThresholds();
   int lastIndex = static_cast<int>(t.size()) - 1;
   if (Manager::ToolCount().Value() > 3) {
@@ -566,10 +584,12 @@ void UserInterface::HideSummary() {
 }
 
 void UserInterface::OnSummaryHide() {
-  if (!gm::PreferenceStore::Instance().HasKey(PendingSaleKey)) return;  // done already
-  gm::PreferenceStore::Instance().DeleteKey(PendingSaleKey);
+  auto& store = gm::PreferenceStore::Instance();
+  if (!store.HasKey(PendingSaleKey)) return;  // done already
   _selling = false;
+  gm::PreferenceStore::Transaction sale;  // the record goes with the sale, never before it
   Manager::SellObject(_multiplied);
+  store.DeleteKey(PendingSaleKey);
 }
 
 void UserInterface::ShowLevelProgressAfterTool() {
@@ -609,7 +629,7 @@ void UserInterface::ShowObjectsShop() {
 }
 
 void UserInterface::GameOverInterstitial() {
-  if (hooks.interstitial) hooks.interstitial("GameOver");
+  Services::ShowInterstitial(Interstitial::Placement::GameOver);
 }
 
 }  // namespace Gearmend

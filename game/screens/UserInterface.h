@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/AdPanels.h"
 #include "game/core/BaseObject.h"
 #include "platform/core/Ref.h"
 #include "platform/math/MathTypes.h"
@@ -31,7 +32,7 @@ class ToolProgress;
 // and the car shop. It animates the coin counter and the level bar. Panels of other screens (upgrades,
 // colours, rims shop, dyno screen, car shop, rating, cross-promotion, banner) are reached through their
 // references and the hooks their builders set; a missing one is skipped.
-class UserInterface : public BaseObject {
+class UserInterface : public BaseObject, public AdPanels {
  public:
   struct Texts {
     static constexpr const char* Paint = "PAINT";
@@ -72,9 +73,6 @@ class UserInterface : public BaseObject {
     std::function<void(bool immediate)> hideObjectsShop;
     std::function<void(std::function<void()> onHide)> showRateUs;
     std::function<void(bool show)> crossPromotion;
-    std::function<void(bool show)> banner;
-    // Interstitial placements: "RimsShop", "Between", "GameOver".
-    std::function<void(const char* placement)> interstitial;
   };
 
   // Scene-set references.
@@ -124,6 +122,11 @@ class UserInterface : public BaseObject {
   bool started() const { return _started; }
   bool multiplied() const { return _multiplied; }
   bool saleRunning() const { return _selling; }
+
+  // The loading panel and the pop-up, for the ad bridge.
+  void ShowLoading(std::function<void()> appeared) override;
+  void HideLoading() override;
+  void ShowPopUp(const std::string& title, const std::string& message, const std::string& button) override;
 
   // The panels shown so far in this run, by name, in the order they appeared (the run report's "screens").
   static const std::vector<std::string>& ScreensShown();
