@@ -143,6 +143,9 @@ struct AutoplayBot::Impl {
   // The screen: a tap in progress, the last press, the phase's done button wanted, the offers' page,
   // videos tried for this car, the end of the level panel.
   bool tapping = false, wantDone = false, triedBestVideo = false, triedRewardVideo = false;
+  // The look: the colour wanted (and its tab), the rims to browse past.
+  bool colorPicked = false, colorTabPressed = false, triedColorVideo = false, triedRimVideo = false;
+  int colorTarget = -1, rimSteps = -1;
   gm::Vector2 tapAt{0, 0};
   double now_ = 0, lastPress = -1, levelWait = -1, completeAt = -1;
   int offerPage = 0;
@@ -422,6 +425,61 @@ struct AutoplayBot::Impl {
     return Visible("qualityControl");
   }
 
+  // The painting phase's colour: a colour of the bar picked at random; an owned one applies at once, a
+  // locked one opens the pop-up, where it is bought when the coins cover it (the pop-up shows which),
+  // sometimes tried for a video, else the pop-up is closed and the bar keeps its colour.
+  bool PickColor() {
+    if (Visible("colorPopup")) {
+      if (Ready("colorBuyAvailable")) {
+        if (Press("colorBuyAvailable")) summary += "colour bought\n";
+      } else if (!triedColorVideo && Ready("colorAds") && Chance(kVideoChance)) {
+        triedColorVideo = true;
+        Press("colorAds");
+      } else {
+        Press("colorPopupClose");
+      }
+      return true;
+    }
+    if (colorPicked || phase != 1 || !Visible("colors") || !Ready("colorTypeSolid")) return false;
+    if (!colorTabPressed) {
+      // A tab at random (the bar opens on the current colour's type).
+      const char* tabs[] = {"colorTypeSolid", "colorTypeMetallic", "colorTypeMatte"};
+      if (Press(tabs[std::uniform_int_distribution<int>(0, 2)(rng)])) colorTabPressed = true;
+      return true;
+    }
+    if (now_ - lastPress < 0.5) return true;  // the strip settles on the tab's colours
+    std::vector<std::string> shown;
+    for (int id = 0; id < 64; ++id)
+      if (std::string b = "color_" + std::to_string(id); Ready(b)) shown.push_back(b);
+    colorPicked = true;
+    if (shown.empty()) return false;
+    colorTarget = std::uniform_int_distribution<int>(0, static_cast<int>(shown.size()) - 1)(rng);
+    Press(shown[colorTarget]);
+    return true;
+  }
+
+  // The rims shop: browse a few rims on, then the first the coins pay for on the way back (the stock rim
+  // at worst), sometimes a rim for a video.
+  bool PickRim() {
+    if (!Visible("rimsShop")) return false;
+    if (rimSteps < 0) rimSteps = std::uniform_int_distribution<int>(0, 3)(rng);
+    if (rimSteps > 0) {
+      if (Press("rimsNext")) --rimSteps;
+      return true;
+    }
+    if (Ready("rimBuy")) {
+      if (Press("rimBuy")) summary += "rim bought\n";
+    } else if (Ready("rimUse")) {
+      if (Press("rimUse")) summary += "stock rims kept\n";
+    } else if (!triedRimVideo && Ready("rimVideo") && Chance(kVideoChance)) {
+      triedRimVideo = true;
+      Press("rimVideo");
+    } else {
+      Press("rimsPrevious");
+    }
+    return true;
+  }
+
   // The end of a car: the summary counts up, the offers (the best one read off the pages, sometimes
   // taken for a video), the reward (sometimes multiplied for a video), then the after-sale panels.
   Status EndScreens() {
@@ -577,6 +635,8 @@ struct AutoplayBot::Impl {
     levelWait = -1;
     offerPage = 0;
     triedBestVideo = triedRewardVideo = false;
+    colorPicked = colorTabPressed = triedColorVideo = triedRimVideo = false;
+    colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
     startedAt = now;
@@ -633,10 +693,12 @@ struct AutoplayBot::Impl {
       }
     }
     if (wantDone) return ConfirmPhase();
-    if (Dialogs()) {
+    if (Dialogs() || PickRim()) {
       Release();
+      if (now - stageSince > kStageTimeout) return Fail(Format("a dialog stayed for %.0f s", kStageTimeout));
       return status;
     }
+    if (!holding && PickColor()) return status;
 
     int p = Manager::Phase(), s = Manager::Stage();
     if (p != phase || s != stage) {

@@ -6,6 +6,7 @@
 #include "game/core/Game.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/UserInterface.h"
+#include "game/screens/ShopScreens.h"
 #endif
 
 namespace gearmend_app {
@@ -17,6 +18,7 @@ bool GameHooks::Available() {
 void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
+  Gearmend::ShopScreens::Register();
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();

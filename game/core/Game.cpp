@@ -37,6 +37,11 @@ std::function<void(gm::Camera*)>& InterfaceBuilder() {
   return builder;
 }
 
+std::function<void(const gm::content::DynamometerParts&)>& DynamometerRig() {
+  static std::function<void(const gm::content::DynamometerParts&)> rig;
+  return rig;
+}
+
 gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
   std::ostringstream text;
@@ -117,6 +122,9 @@ void Game::Register() {
     info.levelCount = static_cast<int>(config->expThresholds.size());
     gm::content::ContentRegistry::Hooks hooks;
     hooks.onCar = [settings](const gm::content::CarParts& parts) { DecorateCar(settings, parts); };
+    hooks.onDynamometer = [](const gm::content::DynamometerParts& parts) {
+      if (DynamometerRig()) DynamometerRig()(parts);
+    };
     gm::content::ContentRegistry::RegisterAll(info, hooks);
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
@@ -125,6 +133,10 @@ void Game::Register() {
 
 void Game::SetInterfaceBuilder(std::function<void(gm::Camera*)> builder) {
   InterfaceBuilder() = std::move(builder);
+}
+
+void Game::SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig) {
+  DynamometerRig() = std::move(rig);
 }
 
 gm::Json Game::ReportState() {

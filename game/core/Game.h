@@ -6,6 +6,9 @@
 namespace gm {
 class Camera;
 }
+namespace gm::content {
+struct DynamometerParts;
+}
 
 namespace Gearmend {
 
@@ -21,6 +24,8 @@ class Game {
   // What builds the interface of the main scene, given its main camera (the screens register it; without
   // one the scene has only its touch surface).
   static void SetInterfaceBuilder(std::function<void(gm::Camera* mainCamera)> builder);
+  // What puts the game's roller rig on the dynamometer room each time the room is built.
+  static void SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig);
 };
 
 }  // namespace Gearmend

@@ -694,12 +694,12 @@ void Manager::SetColor(int id) {
   OnColorChange.Raise(c->Colors()[id]);
 }
 
-void Manager::SetColorForOneCar(int id) {
+void Manager::SetColorForOneCar(int id, bool newRental) {
   State& s = S();
   // A lent colour is never the one to return to.
   if (Gearmend::ColorContainer* current = Color(); current && current->Owned()) s.previousColorId = s.colorId;
   SetColor(id);
-  OnColorRented.Raise();
+  if (newRental) OnColorRented.Raise();
   OnObjectSold.Remove(&Manager::RetrieveColor);
   OnObjectSold.Add(&Manager::RetrieveColor);
 }

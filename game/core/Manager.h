@@ -121,7 +121,9 @@ class Manager : public gm::Component {
 
   // Colours.
   static void SetColor(int id);
-  static void SetColorForOneCar(int id);
+  // Applies a colour to this car only. newRental false re-applies a colour already lent for this car (its
+  // video was watched), which is no new rental and raises no OnColorRented.
+  static void SetColorForOneCar(int id, bool newRental = true);
   static void RetrieveColor();
 
   // Quality control and missed spots.

@@ -28,8 +28,8 @@ class Painter : public BaseObject {
  public:
   class ObjectContainer;
 
-  // The colour polishing leaves.
-  static constexpr gm::Color BaseColor{1, 1, 1, 0.5f};
+  // The colour polishing leaves: the bare body in primer grey, plainly neither rust nor paint.
+  static constexpr gm::Color BaseColor{0.68f, 0.70f, 0.73f, 0.5f};
   static constexpr int SilhouetteSize = 128;
 
   // Set in the scene.

@@ -6,6 +6,9 @@
 #include "game/core/Game.h"
 #include "game/core/Manager.h"
 #include "game/screens/AlphaAnim.h"
+#include "game/screens/ColorPopup.h"
+#include "game/screens/Colors.h"
+#include "game/screens/DynoTest.h"
 #include "game/screens/Inaccuracy.h"
 #include "game/screens/LevelProgress.h"
 #include "game/screens/Offers.h"
@@ -14,6 +17,8 @@
 #include "game/screens/PopUp.h"
 #include "game/screens/QualityControl.h"
 #include "game/screens/RewardAnimation.h"
+#include "game/screens/RimsShop.h"
+#include "game/screens/ShopScreens.h"
 #include "game/screens/Summary.h"
 #include "game/screens/ToolProgress.h"
 #include "game/screens/UserInterface.h"
@@ -356,7 +361,20 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
 
   gm::RectTransform& panels = UiKit::Fill("panels", &root);
   parts.panels = &panels;
-  // Panels of the shops and the dyno screen (colors, colorPopup, rimsShop, dynoTest) are built here.
+  // The car's look screens: colour bar and pop-up, rims shop, dyno screen.
+  gm::Ref<UserInterface> self(ui);
+  ShopScreens::Panels shops = ShopScreens::Build(
+      panels,
+      [self] {
+        if (self) self->NextPhase();
+      },
+      [self] {
+        if (self) self->Done();
+      });
+  ui->colors = shops.colors;
+  ui->colorPopup = shops.colorPopup;
+  ui->rimsShop = shops.rimsShop;
+  ui->dynoTest = shops.dynoTest;
 
   QualityPanels(*ui, &root);
   SummaryPanel(*ui, &root);

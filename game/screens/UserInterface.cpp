@@ -12,6 +12,9 @@
 #include "game/core/Services.h"
 #include "game/screens/AlphaAnim.h"
 #include "game/screens/Banner.h"
+#include "game/screens/ColorPopup.h"
+#include "game/screens/Colors.h"
+#include "game/screens/DynoTest.h"
 #include "game/screens/Inaccuracy.h"
 #include "game/screens/LevelProgress.h"
 #include "game/screens/Offers.h"
@@ -19,6 +22,7 @@
 #include "game/screens/PopUp.h"
 #include "game/screens/QualityControl.h"
 #include "game/screens/RewardAnimation.h"
+#include "game/screens/RimsShop.h"
 #include "game/screens/Summary.h"
 #include "game/screens/ToolProgress.h"
 #include "platform/core/Console.h"
@@ -111,9 +115,10 @@ void UserInterface::LogScreens() {
   if (_screens.empty())
     for (AlphaAnim* p :
          {loading.Get(), tapToPlay.Get(), static_cast<AlphaAnim*>(phaseControl.Get()), stageControl.Get(),
-          background.Get(), parameters.Get(), colors.Get(), dynoTest.Get(),
-          static_cast<AlphaAnim*>(qualityControl.Get()), static_cast<AlphaAnim*>(inaccuracy.Get()),
-          rimsShop.Get(), colorPopup.Get(), static_cast<AlphaAnim*>(summary.Get()),
+          background.Get(), parameters.Get(), static_cast<AlphaAnim*>(colors.Get()),
+          static_cast<AlphaAnim*>(dynoTest.Get()), static_cast<AlphaAnim*>(qualityControl.Get()),
+          static_cast<AlphaAnim*>(inaccuracy.Get()), static_cast<AlphaAnim*>(rimsShop.Get()),
+          static_cast<AlphaAnim*>(colorPopup.Get()), static_cast<AlphaAnim*>(summary.Get()),
           static_cast<AlphaAnim*>(offers.Get()), static_cast<AlphaAnim*>(toolProgress.Get()),
           static_cast<AlphaAnim*>(levelProgress.Get()), objectsShop.Get(),
           static_cast<AlphaAnim*>(popUp.Get()), rateUs.Get()})
@@ -144,7 +149,8 @@ void UserInterface::HideLoading() {
   Show(loading.Get(), false);
 }
 
-void UserInterface::ShowPopUp(const std::string& title, const std::string& message, const std::string& button) {
+void UserInterface::ShowPopUp(const std::string& title, const std::string& message,
+                              const std::string& button) {
   if (popUp) popUp->Show(title, message, button);
 }
 
@@ -194,11 +200,13 @@ void UserInterface::OnDestroy() {
 
 void UserInterface::OnStart() {
   for (AlphaAnim* p :
-       {loading.Get(), static_cast<AlphaAnim*>(phaseControl.Get()), stageControl.Get(), colors.Get(),
-        dynoTest.Get(), static_cast<AlphaAnim*>(qualityControl.Get()), rimsShop.Get(), colorPopup.Get(),
-        static_cast<AlphaAnim*>(inaccuracy.Get()), static_cast<AlphaAnim*>(offers.Get()),
-        static_cast<AlphaAnim*>(summary.Get()), static_cast<AlphaAnim*>(toolProgress.Get()),
-        static_cast<AlphaAnim*>(levelProgress.Get()), static_cast<AlphaAnim*>(popUp.Get()), rateUs.Get()})
+       {loading.Get(), static_cast<AlphaAnim*>(phaseControl.Get()), stageControl.Get(),
+        static_cast<AlphaAnim*>(colors.Get()), static_cast<AlphaAnim*>(dynoTest.Get()),
+        static_cast<AlphaAnim*>(qualityControl.Get()), static_cast<AlphaAnim*>(rimsShop.Get()),
+        static_cast<AlphaAnim*>(colorPopup.Get()), static_cast<AlphaAnim*>(inaccuracy.Get()),
+        static_cast<AlphaAnim*>(offers.Get()), static_cast<AlphaAnim*>(summary.Get()),
+        static_cast<AlphaAnim*>(toolProgress.Get()), static_cast<AlphaAnim*>(levelProgress.Get()),
+        static_cast<AlphaAnim*>(popUp.Get()), rateUs.Get()})
     if (p) p->SetActiveImmediate(false);
   bool firstGame = Manager::GameCount().Value() == 0;
   bool chosen = Manager::ObjectId().Value() != -1;
@@ -293,7 +301,7 @@ void UserInterface::OnUpdate() {
     }
     if (Manager::Phase() == 3) {
       tapToPlay->SetActive(false, true, {});
-      if (hooks.startDynoCountdown) hooks.startDynoCountdown();
+      if (dynoTest) dynoTest->StartCountdown();
     } else {
       tapToPlay->SetActive(false, false, {});
       Show(phaseControl.Get(), true);
@@ -333,18 +341,15 @@ void UserInterface::Done() {
     if (self) self->SetDoneLabels(Texts::Done);
   });
   Show(stageControl.Get(), false);
-  Show(colors.Get(), false);
-  if (hooks.showRimsShop)
-    hooks.showRimsShop();
-  else
-    Show(rimsShop.Get(), true);
+  Show(static_cast<AlphaAnim*>(colors.Get()), false);
+  if (rimsShop) rimsShop->Show();
   Services::ShowInterstitial(Interstitial::Placement::RimsShop);
 }
 
 void UserInterface::ShowQualityControl() {
   Show(phaseControl.Get(), false);
   Show(stageControl.Get(), false);
-  Show(colors.Get(), false);
+  Show(static_cast<AlphaAnim*>(colors.Get()), false);
   gm::Ref<UserInterface> self(this);
   if (qualityControl)
     qualityControl->Show([self] {
@@ -374,12 +379,9 @@ void UserInterface::NextPhase() {
   });
   Show(stageControl.Get(), false);
   if (phase == 1) {
-    if (hooks.showColors)
-      hooks.showColors();
-    else
-      Show(colors.Get(), true);
+    if (colors) colors->Show();
   } else {
-    Show(colors.Get(), false);
+    Show(static_cast<AlphaAnim*>(colors.Get()), false);
   }
   for (auto& h : _doneHighlight) h.SetActive(Manager::Fixing);
   Services::ShowInterstitial(Interstitial::Placement::Between);
@@ -451,7 +453,7 @@ void UserInterface::PhaseChanged(int phase) {
 void UserInterface::GameCompleted(float precision, int power) {
   Show(phaseControl.Get(), false);
   Show(stageControl.Get(), false);
-  Show(colors.Get(), false);
+  Show(static_cast<AlphaAnim*>(colors.Get()), false);
   Show(background.Get(), true);
   if (auto* cam = Manager::Camera()) cam->SetPreview(true);
   gm::Ref<UserInterface> self(this);
@@ -502,7 +504,7 @@ void UserInterface::FixBegun() {
 
 void UserInterface::DynamometerLoaded() {
   ShowTapToPlay(kDynoPromptUp);
-  Show(dynoTest.Get(), true);
+  Show(static_cast<AlphaAnim*>(dynoTest.Get()), true);
 }
 
 // ---- the sale and after ----

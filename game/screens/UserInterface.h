@@ -17,6 +17,9 @@ class RectTransform;
 namespace Gearmend {
 
 class AlphaAnim;
+class ColorPopup;
+class Colors;
+class DynoTest;
 class Inaccuracy;
 class LevelProgress;
 class Offers;
@@ -24,14 +27,15 @@ class PhaseControl;
 class PopUp;
 class QualityControl;
 class RewardAnimation;
+class RimsShop;
 class Summary;
 class ToolProgress;
 
 // The heads-up display: owns every panel of the game and drives the flow of screens through a car, from
 // the tap-to-play prompt over the phases, quality control, the summary and offers to the after-sale panels
-// and the car shop. It animates the coin counter and the level bar. Panels of other screens (upgrades,
-// colours, rims shop, dyno screen, car shop, rating, cross-promotion, banner) are reached through their
-// references and the hooks their builders set; a missing one is skipped.
+// and the car shop. It animates the coin counter and the level bar. Panels of screens built elsewhere
+// (upgrades, car shop, rating, cross-promotion) are reached through the hooks their builders set; a
+// missing panel is skipped.
 class UserInterface : public BaseObject, public AdPanels {
  public:
   struct Texts {
@@ -66,9 +70,6 @@ class UserInterface : public BaseObject, public AdPanels {
   struct Hooks {
     std::function<void()> showParameters;
     std::function<void(bool immediate)> hideParameters;
-    std::function<void()> showColors;
-    std::function<void()> showRimsShop;
-    std::function<void()> startDynoCountdown;
     std::function<void(std::function<void()> onComplete)> showObjectsShop;
     std::function<void(bool immediate)> hideObjectsShop;
     std::function<void(std::function<void()> onHide)> showRateUs;
@@ -87,7 +88,11 @@ class UserInterface : public BaseObject, public AdPanels {
 
   gm::Ref<AlphaAnim> loading, tapToPlay, stageControl, background, settingsButton, dailyQuestsButon;
   gm::Ref<PhaseControl> phaseControl;
-  gm::Ref<AlphaAnim> parameters, colors, dynoTest, rimsShop, colorPopup, objectsShop, rateUs;
+  gm::Ref<AlphaAnim> parameters, objectsShop, rateUs;
+  gm::Ref<Gearmend::Colors> colors;
+  gm::Ref<Gearmend::ColorPopup> colorPopup;
+  gm::Ref<Gearmend::RimsShop> rimsShop;
+  gm::Ref<Gearmend::DynoTest> dynoTest;
   gm::Ref<Gearmend::QualityControl> qualityControl;
   gm::Ref<Gearmend::Inaccuracy> inaccuracy;
   gm::Ref<Gearmend::Summary> summary;

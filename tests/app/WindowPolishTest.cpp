@@ -32,19 +32,19 @@ gm::Json ReadJson(const fs::path& file) {
   return gm::Json::parse(s.str(), nullptr, false);
 }
 
-// Polished (and painted in the first colour) the body is light with little saturation, warmed a little by
-// the garage light; rust is dark and strongly saturated.
-bool LightNeutral(const gm::Color32& c) {
+// Polished, the body is bare primer grey: little saturation and not dark, warmed a little by the garage
+// light; rust is dark and strongly saturated.
+bool BareGrey(const gm::Color32& c) {
   int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-  return hi > 80 && hi - lo < 0.4 * hi;
+  return hi > 70 && hi - lo < 0.3 * hi;
 }
 
-// Light pixels in a square around a point given from the top left.
-int LightAround(const gm::Texture2D& img, int x, int yFromTop, int half) {
+// Bare grey pixels in a square around a point given from the top left.
+int BareAround(const gm::Texture2D& img, int x, int yFromTop, int half) {
   int n = 0;
   for (int dy = -half; dy <= half; ++dy)
     for (int dx = -half; dx <= half; ++dx)
-      n += LightNeutral(img.GetPixel32(x + dx, img.height() - 1 - (yFromTop + dy)));
+      n += BareGrey(img.GetPixel32(x + dx, img.height() - 1 - (yFromTop + dy)));
   return n;
 }
 
@@ -104,15 +104,15 @@ TEST(WindowPolishTest, HoldingTheMouseOnTheCarPolishesIt) {
   EXPECT_GE(after["cars"][0]["phase_precision"].get<double>(), 0.01);
   EXPECT_GT(after["cars"][0]["precision"].get<double>(), before["cars"][0]["precision"].get<double>());
 
-  // Visibly: the rusty bonnet under the tool is light where it was polished.
+  // Visibly: the rusty bonnet under the tool is bare grey where it was polished.
   auto a = gm::Texture2D::FromPNGFile((dir / "idle.png").string());
   auto b = gm::Texture2D::FromPNGFile((dir / "hold.png").string());
   ASSERT_TRUE(a && b);
   ASSERT_EQ(b->width(), 540);
   ASSERT_EQ(b->height(), 960);
-  int lightBefore = LightAround(*a, toolX, toolY, 20), lightAfter = LightAround(*b, toolX, toolY, 20);
-  EXPECT_LT(lightBefore, 41 * 41 / 10);
-  EXPECT_GT(lightAfter, 41 * 41 / 2) << "light pixels around the tool: " << lightBefore << " before";
+  int bareBefore = BareAround(*a, toolX, toolY, 20), bareAfter = BareAround(*b, toolX, toolY, 20);
+  EXPECT_LT(bareBefore, 41 * 41 / 10);
+  EXPECT_GT(bareAfter, 41 * 41 / 2) << "bare grey pixels around the tool: " << bareBefore << " before";
   if (!HasFailure()) fs::remove_all(dir);
 }
 
