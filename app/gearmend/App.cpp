@@ -9,11 +9,19 @@
 #include "app/gearmend/AutoplayBot.h"
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
+#include "app/gearmend/KitReport.h"
 #include "app/gearmend/ProgressNotice.h"
+#include "kit/halvix/assets/AssetsService.h"
+#include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
 #include "kit/plinth/AdsLog.h"
+#include "kit/plinth/FirebaseRemoteConfig.h"
+#include "kit/plinth/IFirebaseRemoteConfigService.h"
+#include "kit/plinth/PlinthTypes.h"
+#include "platform/android/NativeSettings.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/core/InstalledApps.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/files/AppFolders.h"
@@ -69,6 +77,7 @@ int App::Run() {
   eo.headless = headless;
   eo.fps = options_.fps;
   eo.seed = options_.seed;
+  eo.straightforward = options_.straightforward;
   eo.width = headless ? options_.width : window.drawableWidth();
   eo.height = headless ? options_.height : window.drawableHeight();
   gm::Engine engine(eo);
@@ -79,6 +88,13 @@ int App::Run() {
       std::fprintf(stderr, "gearmend: %s\n", error.c_str());
       return 2;
     }
+  }
+  // The packages the device reports as installed (the cross-promotion filter skips their ads).
+  if (const gm::Json* apps = gm::Settings::Find("installed_apps"); apps && apps->is_array()) {
+    std::vector<std::string> ids;
+    for (const auto& id : *apps)
+      if (id.is_string()) ids.push_back(id.get<std::string>());
+    gm::InstalledApps::Set(std::move(ids));
   }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
@@ -93,8 +109,15 @@ int App::Run() {
   }
   gm::Console::SetEchoInfo(!headless);
 
+  // The stand-ins of the device's natives act as the settings say.
+  gm::android::NativeSettings::Current() = gm::android::NativeSettings::FromSettings();
+
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
+  Halvix::Assets::AssetsTypes::Register();
+  Tarnwick::PlinthTypes::Register();
+  Tarnwick::FirebaseRemoteConfig::Attach();
   Halvix::Core::InitializeOnLoad();
+  FetchRemoteValuesWhenReady();
   GameHooks::Register();
   CarLog::Start();
   GameHooks::StartMainScene();
@@ -137,6 +160,25 @@ int App::Run() {
   for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) step();
   engine.Quit();
   return WriteOutputs();
+}
+
+// The remote values are fetched once, as soon as the client reports it is ready (a fetch asked for while
+// one runs is answered by it, so the kit facade asking as well changes nothing).
+void App::FetchRemoteValuesWhenReady() {
+  auto service = Halvix::Core::GetService<Halvix::Firebase::IFirebaseRemoteConfigService>();
+  if (!service) return;
+  if (service->IsRemoteConfigInitialized()) {
+    service->FetchRemoteConfig();
+    return;
+  }
+  auto once = std::make_shared<uint64_t>(0);
+  std::weak_ptr<Halvix::Firebase::IFirebaseRemoteConfigService> weak = service;
+  *once = service->FirebaseRemoteConfigInitializedSuccessful.Subscribe([weak, once] {
+    if (auto s = weak.lock()) {
+      s->FirebaseRemoteConfigInitializedSuccessful.Unsubscribe(*once);
+      s->FetchRemoteConfig();
+    }
+  });
 }
 
 // Once the store cannot keep the run's progress (from the start or after a failed write), the player is
@@ -182,12 +224,19 @@ gm::Json App::BuildReport() {
   if (!saved) report["progress_not_saved_reason"] = gm::PreferenceStore::Instance().NotSavedReason();
   // Which settings file drove the stand-ins (the path only, never its values).
   report["settings"] = gm::Settings::Loaded() ? gm::Json(gm::Settings::Source().string()) : gm::Json(nullptr);
+  report["consent"] = KitReport::Consent();
+  report["remote_config"] = KitReport::RemoteConfig();
+  report["advertising_id"] = KitReport::AdvertisingId();
+  report["opened_urls"] = KitReport::OpenedUrls();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
     report["screens"] = GameHooks::Screens();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
+  // The asset cache (entries with version and MIME type) and this run's downloads with their codes.
+  auto assets = Halvix::Core::GetService<Halvix::Assets::AssetsService>();
+  report["assets"] = assets ? assets->Report() : gm::Json(nullptr);
   return report;
 }
 

@@ -28,6 +28,7 @@ class App {
  private:
   std::optional<std::string> Validate();
   int WriteOutputs();
+  static void FetchRemoteValuesWhenReady();
   void NoticeUnsavedProgress();
 
   AppOptions options_;

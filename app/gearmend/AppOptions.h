@@ -22,6 +22,8 @@ struct AppOptions {
   std::string screenshot;
   std::string settings;
   std::optional<int> autoplay;
+  // Not a flag: the engine's plain per-frame forms, the benchmarks' baseline (same results, slower).
+  bool straightforward = false;
 
   enum class Outcome { Run, Help, Version, Error };
   // args without the program name. For Help and Version, message is what to print (exit 0); for Error, the

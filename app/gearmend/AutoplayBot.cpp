@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/android/natives/PrivacyPopupDialog.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -17,6 +19,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/UiEvents.h"
 
 #ifdef GM_WITH_GAME
@@ -55,12 +58,10 @@ namespace {
 using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
-constexpr float kRowSpacing = 0.2f;  // metres
-constexpr float kToolSpeed = 3.0f;   // metres per second
+constexpr float kRowSpacing = 0.45f;  // metres
+constexpr float kToolSpeed = 4.0f;    // metres per second
 // A spot still looks unfinished while its colour is this far from what the tool leaves.
 constexpr float kUnfinished = 0.1f;
-// The camera counts as arrived this close to its viewpoint (a person starts before it quite stops).
-constexpr float kArrived = 0.1f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
@@ -180,6 +181,7 @@ struct AutoplayBot::Impl {
     Manager::OnDynamometerUnload.Unsubscribe(dynoUnloadSubscription);
   }
 
+  bool acknowledgeDown = false;
   static double Now() { return gm::Time::Current().time; }
   static int64_t Frame() { return gm::Time::frameCount(); }
 
@@ -200,6 +202,26 @@ struct AutoplayBot::Impl {
     if (!holding) return;
     gm::Input::Get().PointerUp(finger);
     holding = false;
+  }
+
+  // The privacy dialog comes first: the finger lifts, presses acknowledge and lets go, a frame each, as a
+  // person would. True while the dialog is up.
+  bool AnswerPrivacyDialog() {
+    gm::Vector2 at;
+    if (!gm::UiEvents::CenterOf(gm::android::PrivacyPopupDialog::AcknowledgeButtonName, at)) {
+      acknowledgeDown = false;
+      return false;
+    }
+    if (holding) {
+      Release();
+    } else if (!acknowledgeDown) {
+      gm::Input::Get().PointerDown(at);
+      acknowledgeDown = true;
+    } else {
+      gm::Input::Get().PointerUp(at);
+      acknowledgeDown = false;
+    }
+    return true;
   }
 
   // The finger that puts the tool at a screen point: the tool leads the finger by 1.25 times its distance
@@ -611,6 +633,11 @@ struct AutoplayBot::Impl {
       return status;
     }
     if (levelWait >= 0 && now - levelWait < kAfterLevel) return status;
+    // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
+    gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
+    summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
+                      static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
+                      static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
     if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
     return Buy(now);
   }
@@ -645,6 +672,7 @@ struct AutoplayBot::Impl {
 
   Status Tick() {
     if (status != Status::Running) return status;
+    if (AnswerPrivacyDialog()) return status;
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
     now_ = now;
@@ -730,9 +758,7 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
-      gm::Transform* view = manager->Viewpoint(s);
-      bool arrived = !Manager::CameraAnimating ||
-                     (view && glm::length(cam->transform().position() - view->position()) < kArrived);
+      bool arrived = !Manager::CameraAnimating;
       if (!arrived) return status;
       step = Step::Sweep;
       path.clear();

@@ -21,6 +21,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 
 namespace Gearmend {
 
@@ -208,14 +209,19 @@ void Painter::RenderSilhouette(int height, int offset) {
   gm::RenderSettings::SetShadowDistance(0);
   auto previousTarget = camera->targetTexture();
   camera->SetTargetTexture(target);
-  bool drawn = camera->Render();
+  // On a screen wider than tall the image is lower than the square; the rows it lacks stay empty.
+  int y0 = std::max(0, offset), y1 = std::min(height, offset + SilhouetteSize);
+  // Only the alpha of the rows the picking reads matters: those are drawn as coverage (the same alpha as a
+  // full draw). The plain form draws the whole image, lit.
+  gm::Engine* engine = gm::Engine::Current();
+  bool drawn = engine && !engine->options().straightforward
+                   ? gm::Renderer::Get().RenderCoverage(*camera, y0, y1 - y0)
+                   : camera->Render();
   camera->SetTargetTexture(previousTarget);
   gm::RenderSettings::SetShadowDistance(shadows);
   if (drawn) {
     auto previousActive = gm::RenderTexture::active;
     gm::RenderTexture::active = target;
-    // On a screen wider than tall the image is lower than the square; the rows it lacks stay empty.
-    int y0 = std::max(0, offset), y1 = std::min(height, offset + SilhouetteSize);
     if (y0 > offset || y1 < offset + SilhouetteSize) _texture->Fill(gm::Color(0, 0, 0, 0));
     if (y1 > y0) _texture->ReadPixels(0, y0, SilhouetteSize, y1 - y0, 0, y0 - offset);
     _texture->Apply();

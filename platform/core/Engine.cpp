@@ -142,6 +142,7 @@ SceneObject* Engine::NewObject(std::string name) {
   raw->sceneHandle_ = activeScene_;
   objects_.push_back(std::move(o));
   roots_.push_back(raw);
+  ++hierarchyVersion_;
   return raw;
 }
 
@@ -159,11 +160,26 @@ void Engine::RegisterComponent(Component* c) {
 }
 
 void Engine::AddRoot(SceneObject* o) {
+  ++hierarchyVersion_;
   if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
 }
 
 void Engine::RemoveRoot(SceneObject* o) {
+  ++hierarchyVersion_;
   std::erase(roots_, o);
+}
+
+std::vector<int> Engine::TreePath(const SceneObject* o) const {
+  std::vector<int> path;
+  const SceneObject* top = o;
+  for (const SceneObject* p = o; p; p = p->Parent()) {
+    top = p;
+    if (p->Parent()) path.push_back(p->transform().GetSiblingIndex());
+  }
+  auto it = std::find(roots_.begin(), roots_.end(), top);
+  path.push_back(static_cast<int>(it - roots_.begin()));
+  std::reverse(path.begin(), path.end());
+  return path;
 }
 
 int Engine::RootIndex(const SceneObject* o) const {
@@ -176,6 +192,7 @@ int Engine::RootIndex(const SceneObject* o) const {
 }
 
 void Engine::MoveRoot(SceneObject* o, int index) {
+  ++hierarchyVersion_;
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it == roots_.end()) return;
   roots_.erase(it);

@@ -25,6 +25,9 @@ class Engine {
     uint64_t seed = 0;  // the Random generator's seed
     int width = 1080;
     int height = 1920;
+    // The plain per-frame forms kept as the baseline for comparison: scene walks in place of the engine's
+    // registries, the silhouette drawn in full. Results are the same either way.
+    bool straightforward = false;
   };
 
   Engine();
@@ -80,6 +83,12 @@ class Engine {
   int activeSceneHandle() const { return activeScene_; }
   void SetActiveSceneHandle(int handle) { activeScene_ = handle; }
 
+  // Bumped whenever an object joins, leaves or moves in the hierarchy, so registries can keep their order.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void HierarchyChanged() { ++hierarchyVersion_; }
+  // Where an object stands in a depth-first walk from the roots (root index, then sibling indices).
+  std::vector<int> TreePath(const SceneObject* o) const;
+
   // Destroys every object of a scene at once (scene unload).
   void DestroySceneObjects(int sceneHandle);
 
@@ -107,6 +116,7 @@ class Engine {
   int width_, height_;
   int targetFrameRate_ = -1;
   bool quitRequested_ = false;
+  uint64_t hierarchyVersion_ = 0;
   int activeScene_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
   std::vector<std::unique_ptr<SceneObject>> objects_;

@@ -136,6 +136,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 void Transform::DetachFromParent() {
+  if (Engine* e = Engine::Current()) e->HierarchyChanged();
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -166,6 +167,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     self.sceneHandle_ = scene;
     if (Engine* e = Engine::Current()) e->AddRoot(&self);
   }
+  if (Engine* e = Engine::Current()) e->HierarchyChanged();
   if (worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);
@@ -209,6 +211,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
   if (parent_) {
+    if (Engine* e = Engine::Current()) e->HierarchyChanged();
     auto& v = parent_->children_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     index = std::clamp(index, 0, static_cast<int>(v.size()));

@@ -67,7 +67,12 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 
 void Camera::OnEnable() {
   // A camera in the scene is what makes the engine render.
-  if (Engine* e = Engine::Current()) e->System<Renderer>();
+  if (Engine* e = Engine::Current()) e->System<Renderer>().AddCamera(this);
+}
+
+void Camera::OnDisable() {
+  if (Engine* e = Engine::Current())
+    if (Renderer* r = e->FindSystem<Renderer>()) r->RemoveCamera(this);
 }
 
 bool Camera::Render() {
@@ -85,6 +90,14 @@ std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
   Engine* e = Engine::Current();
   if (!e) return out;
+  if (!e->options().straightforward) {
+    Renderer* r = e->FindSystem<Renderer>();
+    if (!r) return out;
+    for (Camera* c : r->camerasInTreeOrder())
+      if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    return out;
+  }
   for (SceneObject* root : e->RootObjects())
     for (Camera* c : root->GetComponentsInChildren<Camera>())
       if (c->isActiveAndEnabled()) out.push_back(c);

@@ -57,6 +57,7 @@ class Camera : public Component {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   float fov_ = 60, near_ = 0.3f, far_ = 1000, depth_ = 0;

@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -161,6 +162,25 @@ void main() {
 }
 )";
 
+// Coverage only: the alpha the lit and unlit shaders leave, from the same terms, and nothing else. Drawn
+// with the same vertex shader, order, depth and blending, the alpha channel comes out bit for bit as a full
+// draw leaves it, while the lighting is skipped.
+const char* kCoverageFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUV;
+uniform vec4 uColor;
+uniform float uIgnoreVertexColor;
+uniform int uHasTex;
+uniform sampler2D uTex;
+uniform int uTransparent;
+out vec4 frag;
+void main() {
+  vec4 c = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
+  if (uHasTex == 1) c *= texture(uTex, vUV);
+  frag = vec4(1.0, 1.0, 1.0, uTransparent == 1 ? c.a : 1.0);
+}
+)";
+
 const char* kDepthFragment = R"(#version 330 core
 out vec4 frag;
 void main() { frag = vec4(1.0); }
@@ -309,7 +329,7 @@ struct Renderer::Impl {
   Renderer* owner = nullptr;
   bool ready = false;
   uint64_t generation = 0;
-  Program lit, unlit, depth;
+  Program lit, unlit, depth, coverage;
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
   size_t streamQuads = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -342,6 +362,7 @@ struct Renderer::Impl {
     lit.Load(kVertexShader, kLitFragment);
     unlit.Load(kVertexShader, kUnlitFragment);
     depth.Load(kVertexShader, kDepthFragment);
+    coverage.Load(kVertexShader, kCoverageFragment);
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
     glGenBuffers(1, &streamEbo);
@@ -402,6 +423,15 @@ struct Renderer::Impl {
   }
 
   // Drops GPU copies of assets nobody holds any more.
+  uint64_t sweptAt = 0;  // Asset::destroyedCount() at the last sweep
+  void SweepDestroyed() {
+    uint64_t destroyed = Asset::destroyedCount();
+    if (destroyed == sweptAt || generation != GraphicsDevice::generation() || !GraphicsDevice::Ensure())
+      return;
+    sweptAt = destroyed;
+    Sweep();
+  }
+
   void Sweep() {
     for (auto it = meshes.begin(); it != meshes.end();) {
       if (it->second.mesh.expired()) {
@@ -442,7 +472,8 @@ struct Renderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
       glBindVertexArray(0);
     }
-    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_)) Upload(g, *mesh);
+    if (g.version != mesh->version() || (owner->uploadEveryFrame_ && g.pass != owner->pass_))
+      Upload(g, *mesh);
     g.pass = owner->pass_;
     return &g;
   }
@@ -769,19 +800,30 @@ struct Renderer::Impl {
     glUniform1i(p.hasTex, tex ? 1 : 0);
   }
 
-  void DrawCamera(Camera& cam, const SceneLists& scene, const std::shared_ptr<RenderTexture>& target) {
+  // rows: draw only these rows of the target (first, count), as coverage (see kCoverageFragment).
+  void DrawCamera(Camera& cam, const SceneLists& scene, const std::shared_ptr<RenderTexture>& target,
+                  const int* rows = nullptr) {
     std::vector<LightInfo> lights;
     for (Light* l : scene.lights) {
+      if (rows) break;
       if (static_cast<int>(lights.size()) >= kMaxLights) break;
       Color c = l->color();
       float k = l->intensity();
       lights.push_back({l, l->transform().forward(), Vector3(c.r * k, c.g * k, c.b * k), l->cullingMask()});
     }
-    ShadowPass(cam, scene, lights);
+    if (rows)
+      shadowLight = -1;
+    else
+      ShadowPass(cam, scene, lights);
 
     int w = 1, h = 1;
     BindTarget(target, w, h);
-    glDisable(GL_SCISSOR_TEST);
+    if (rows) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, rows[0], w, rows[1]);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     Color bg = cam.backgroundColor();
@@ -862,7 +904,7 @@ struct Renderer::Impl {
         if (static_cast<size_t>(it.subMesh) >= g->ranges.size() || !g->ranges[it.subMesh].second) continue;
         const Material* mat = it.material.get();
         bool unlitShader = mat && (mat->shader().rfind("Unlit", 0) == 0 || mat->shader() == "Sprite");
-        const Program& p = unlitShader ? unlit : lit;
+        const Program& p = rows ? coverage : unlitShader ? unlit : lit;
         glUseProgram(p.id);
         float cull = mat ? mat->GetFloat("_Cull", 2) : 2;
         if (cull < 0.5f) {
@@ -939,6 +981,7 @@ struct Renderer::Impl {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
     ++owner->stats_.cameraRenders;
   }
 
@@ -1079,6 +1122,68 @@ bool Renderer::RenderCamera(Camera& camera) {
   return true;
 }
 
+bool Renderer::RenderCoverage(Camera& camera, int firstRow, int rows) {
+  std::shared_ptr<RenderTexture> target = camera.targetTexture();
+  if (!target || !impl_->Ensure()) return false;
+  ++pass_;
+  SceneLists scene = impl_->Gather();
+  int band[2] = {std::clamp(firstRow, 0, target->height()),
+                 std::clamp(rows, 0, target->height() - std::clamp(firstRow, 0, target->height()))};
+  impl_->DrawCamera(camera, scene, target, band);
+  return true;
+}
+
+void Renderer::AddCamera(Camera* camera) {
+  if (std::find(cameras_.begin(), cameras_.end(), camera) != cameras_.end()) return;
+  cameras_.push_back(camera);
+  ++camerasVersion_;
+}
+
+void Renderer::RemoveCamera(Camera* camera) {
+  if (std::erase(cameras_, camera)) ++camerasVersion_;
+}
+
+const std::vector<Camera*>& Renderer::camerasInTreeOrder() {
+  Engine* e = Engine::Current();
+  uint64_t tree = e ? e->hierarchyVersion() : 0;
+  if (orderedVersion_ == camerasVersion_ && orderedTree_ == tree) return orderedCameras_;
+  orderedVersion_ = camerasVersion_;
+  orderedTree_ = tree;
+  std::vector<std::pair<std::vector<int>, Camera*>> keyed;
+  for (Camera* c : cameras_) {
+    std::vector<int> key = e ? e->TreePath(&c->sceneObject()) : std::vector<int>{};
+    // The object's own components come before its children, in the order they were added.
+    const auto& components = c->sceneObject().Components();
+    int index = 0;
+    while (index < static_cast<int>(components.size()) && components[static_cast<size_t>(index)].get() != c)
+      ++index;
+    key.push_back(index - (1 << 20));
+    keyed.emplace_back(std::move(key), c);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  orderedCameras_.clear();
+  for (auto& [key, c] : keyed) orderedCameras_.push_back(c);
+  return orderedCameras_;
+}
+
+Renderer::Resources Renderer::resources() const {
+  Resources r;
+  for (const auto& [id, m] : impl_->meshes) {
+    ++r.meshes;
+    r.bytes += static_cast<int64_t>(m.vboBytes + m.eboBytes);
+  }
+  for (const auto& [id, t] : impl_->textures) {
+    ++r.textures;
+    r.bytes += int64_t(t.width) * t.height * 4;
+  }
+  for (const auto& [id, t] : impl_->targets) {
+    ++r.targets;
+    // Colour, and depth with stencil, four bytes a pixel each.
+    r.bytes += int64_t(t.width) * t.height * (t.depth ? 8 : 4);
+  }
+  return r;
+}
+
 bool Renderer::RenderScreen() {
   if (!impl_->Ensure()) return false;
   ++pass_;
@@ -1178,23 +1283,34 @@ void Renderer::RemoveOverlay(ScreenOverlay* overlay) {
 
 void Renderer::OnRender() {
   bool window = !GraphicsDevice::headless();
-  std::vector<Camera*> cams = Camera::allCameras();
-  bool anyTarget =
-      std::any_of(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
+  // The GPU copies of destroyed assets go in every frame, drawn or not (only when some asset went).
+  if (impl_->ready) impl_->SweepDestroyed();
+  Engine* engine = Engine::Current();
+  bool plain = engine && engine->options().straightforward;
+  bool anyTarget = false;
+  if (plain) {
+    std::vector<Camera*> all = Camera::allCameras();
+    anyTarget = std::any_of(all.begin(), all.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
+  } else {
+    anyTarget = std::any_of(cameras_.begin(), cameras_.end(), [](Camera* c) {
+      return c->targetTexture() != nullptr && c->isActiveAndEnabled();
+    });
+  }
   if (!window && !anyTarget && !screenRequested_) return;
   if (!impl_->Ensure()) return;
   ++pass_;
   impl_->screenValid = false;
   SceneLists scene = impl_->Gather();
-  for (Camera* c : cams)
-    if (c->targetTexture()) impl_->DrawCamera(*c, scene, c->targetTexture());
+  if (anyTarget)
+    for (Camera* c : Camera::allCameras())
+      if (c->targetTexture()) impl_->DrawCamera(*c, scene, c->targetTexture());
   if (window) impl_->DrawScreen(nullptr);
   if (screenRequested_) {
     impl_->DrawScreen(impl_->ScreenTarget());
     impl_->screenValid = true;
     screenRequested_ = false;
   }
-  impl_->Sweep();
+  impl_->SweepDestroyed();
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) Console::Warning("Renderer: GL error " + std::to_string(err));
 }

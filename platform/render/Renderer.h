@@ -46,6 +46,10 @@ class Renderer : public EngineSystem {
 
   // Draws one camera now into its target texture (or the screen picture when it has none).
   bool RenderCamera(Camera& camera);
+  // Draws what a camera sees into rows [firstRow, firstRow + rows) of its target texture, as coverage only:
+  // the alpha channel there is what Render would leave, colours are not drawn. False without a GL context
+  // or a target.
+  bool RenderCoverage(Camera& camera, int firstRow, int rows);
   // Draws the screen now: every camera without a target, then the overlays, into the screen picture.
   bool RenderScreen();
   // Headless: draw the screen in this frame's render step.
@@ -70,6 +74,20 @@ class Renderer : public EngineSystem {
   const Stats& stats() const { return stats_; }
   void ResetStats() { stats_ = Stats{}; }
 
+  // The enabled cameras, kept as they are enabled and disabled (Camera::allCameras orders them).
+  void AddCamera(Camera* camera);
+  void RemoveCamera(Camera* camera);
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  // The same in the order a depth-first walk of the scene meets them (kept until either changes).
+  const std::vector<Camera*>& camerasInTreeOrder();
+
+  // What the GPU holds for the scene's assets now: objects (meshes, images, targets) and their bytes.
+  struct Resources {
+    int64_t meshes = 0, textures = 0, targets = 0;
+    int64_t bytes = 0;
+  };
+  Resources resources() const;
+
   void OnRender() override;
   void OnShutdown() override;
 
@@ -78,6 +96,10 @@ class Renderer : public EngineSystem {
  private:
   std::unique_ptr<Impl> impl_;
   std::vector<ScreenOverlay*> overlays_;
+  std::vector<Camera*> cameras_;
+  uint64_t camerasVersion_ = 0;
+  std::vector<Camera*> orderedCameras_;
+  uint64_t orderedVersion_ = ~0ull, orderedTree_ = ~0ull;
   bool screenRequested_ = false;
   bool uploadEveryFrame_ = false;
   uint64_t pass_ = 0;  // one per rendering request

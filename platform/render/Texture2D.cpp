@@ -89,25 +89,80 @@ bool Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int d
   return true;
 }
 
+namespace {
+
+// libpng reports errors by long jump; the state it may leave behind lives in this plain struct, so no
+// C++ object with a destructor is skipped by the jump.
+struct PngSink {
+  std::vector<uint8_t>* out;
+  const char* error = nullptr;
+};
+
+void PngWrite(png_structp png, png_bytep data, size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  sink->out->insert(sink->out->end(), data, data + length);
+}
+
+void PngFlush(png_structp) {}
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  sink->error = message;
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// Rows go out top row first (PNG's order) from the bottom-up pixels, in one pass into a growing buffer.
+bool EncodeRows(png_structp png, png_infop info, const Color32* pixels, int width, int height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // Speed over size: the fastest deflate level, with the one cheap filter that still helps on pictures.
+  png_set_compression_level(png, Texture2D::PngCompressionLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  for (int row = height - 1; row >= 0; --row)
+    png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + size_t(row) * width));
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+  std::vector<uint8_t> out;
+  // Deflate at the fastest level keeps most of the raw size: reserving that up front saves regrowing.
+  out.reserve(pixels_.size() * sizeof(Color32) / 2 + 1024);
+  PngSink sink{&out};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info) {
+    png_set_write_fn(png, &sink, PngWrite, PngFlush);
+    ok = EncodeRows(png, info, pixels_.data(), width_, height_);
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (!ok) {
+    Console::Error(std::string("Texture2D::EncodeToPNG: ") + (sink.error ? sink.error : "out of memory"));
+    return {};
+  }
+  return out;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNGStraightforward() const {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width_);
   image.height = static_cast<png_uint_32>(height_);
   image.format = PNG_FORMAT_RGBA;
-  // A negative stride writes the bottom-up rows top row first.
   const png_int_32 stride = -static_cast<png_int_32>(width_ * 4);
   png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), stride, nullptr)) {
-    Console::Error(std::string("Texture2D::EncodeToPNG: ") + image.message);
-    return {};
-  }
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels_.data(), stride, nullptr)) return {};
   std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), stride, nullptr)) {
-    Console::Error(std::string("Texture2D::EncodeToPNG: ") + image.message);
-    return {};
-  }
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), stride, nullptr)) return {};
   out.resize(size);
   return out;
 }

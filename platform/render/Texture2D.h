@@ -38,8 +38,13 @@ class Texture2D : public Texture {
   // Without an active render texture it reads the last picture of the screen. False when nothing is read.
   bool ReadPixels(int x, int y, int width, int height, int destX, int destY);
 
-  // PNG bytes of the image (top row first, as PNG wants). Empty on failure.
+  // The deflate level of EncodeToPNG: the fastest, as pictures are written while the game runs.
+  static constexpr int PngCompressionLevel = 1;
+  // PNG bytes of the image (top row first, as PNG wants), encoded in one pass. Empty on failure.
   std::vector<uint8_t> EncodeToPNG() const;
+  // The straightforward form kept for comparison: the simplified API at its default level, run once to
+  // learn the size and again to write.
+  std::vector<uint8_t> EncodeToPNGStraightforward() const;
   bool SaveToPNG(const std::string& path) const;
   // JPEG bytes of the image (alpha dropped), quality 1..100. Empty on failure.
   std::vector<uint8_t> EncodeToJPG(int quality = 90) const;

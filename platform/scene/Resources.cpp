@@ -40,10 +40,22 @@ class ResourceCache : public EngineSystem {
       }
       return false;
     });
+    if (frame == sweepAgain) {
+      sweepAgain = -1;
+      DropUnused();
+    }
     if (due.empty()) return;
-    std::erase_if(cache, [](auto& kv) { return kv.second.use_count() == 1; });
+    DropUnused();
     for (auto& r : due) r.op.Complete();
+    // What the requesting frame destroyed goes only at its end, after this pass when the request came
+    // before that frame's update (between frames, or from input): a second pass a frame later takes it.
+    sweepAgain = frame + 1;
   }
+
+  void DropUnused() {
+    std::erase_if(cache, [](auto& kv) { return kv.second.use_count() == 1; });
+  }
+  int64_t sweepAgain = -1;
 };
 
 ResourceCache* Cache() {

@@ -50,6 +50,7 @@ constexpr Key kSchema[] = {
     {"remote_config.file", kText},
     {"remote_config.latency_s", kNumber},
     {"remote_config.fail", kBool},
+    {"remote_config.no_network", kBool},
     {"consent", kObject},
     {"consent.answer", kText, 0, kInf, "accept|never"},
     {"consent.after_s", kNumber},

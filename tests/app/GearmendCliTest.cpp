@@ -40,6 +40,8 @@ class GearmendCli : public ::testing::Test {
 };
 
 TEST_F(GearmendCli, HeadlessRunReportsFramesAndSimulatedSeconds) {
+  // Without the consent stored the privacy dialog pauses the game time while it is up.
+  ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
   auto r = RunGearmend("--headless --frames 120 --report " + Path("r.json") + " --data-dir " + Path("data"));
   ASSERT_EQ(r.code, 0) << r.output;
   gm::Json report = ReadJson("r.json");

@@ -86,6 +86,8 @@ TEST(WindowPolishTest, HoldingTheMouseOnTheCarPolishesIt) {
          "exit $rc\n";
   auto run = [&](const std::string& name, const char* mode) {
     std::string d = (dir / name).string();
+    // The consent is given beforehand: the privacy dialog would take the first press.
+    if (gm::testing::SeedConsent(d + "-data").code != 0) return Result{-1, "could not store the consent"};
     return Shell("env -u WAYLAND_DISPLAY timeout 150 xvfb-run -a -s '-screen 0 600x1000x24' sh " +
                  (dir / "run.sh").string() + " " + bin + " " +
                  (dir / (std::string(mode) + ".json")).string() + " " + d + "-report.json " + d + ".png " +

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/json/Json.h"
 #include "platform/render/Texture2D.h"
@@ -222,6 +224,47 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   EXPECT_EQ(cars2[1]["finished"]["wheels_changed"], true) << cars2[1].dump(2);
   EXPECT_EQ(r2["state"]["tool_count"], 4);
   ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>(), cars2[1]["finished"]["paint"]);
+}
+
+// What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes
+// and images are released although nothing is drawn headless: after the fifth car the GPU holds what it
+// held after the second, within a megabyte, and in between never more than one car's worth beyond it (the
+// last model's cached meshes wait for the next release). The heap after the fourth and the fifth car, the
+// same model (this seed buys it twice), is within a megabyte too: a new model brings what its first load
+// caches (the driver compiles the states it has not seen), a repeated one nothing.
+TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
+  Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
+  ASSERT_EQ(run.code, 0) << run.output;
+  struct Held {
+    double heap, gpu, objects;
+  };
+  std::vector<Held> after;
+  std::vector<std::string> models;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    Held h{};
+    int car = 0;
+    char name[64] = {};
+    if (std::sscanf(line.c_str(), "memory after car %d: heap %lf bytes, GPU %lf bytes in %lf objects", &car,
+                    &h.heap, &h.gpu, &h.objects) == 4)
+      after.push_back(h);
+    else if (line.find(") sold for ") != std::string::npos &&
+             std::sscanf(line.c_str(), "car %d (%63[a-z])", &car, name) == 2)
+      models.push_back(name);
+  }
+  ASSERT_EQ(after.size(), 5u) << run.output;
+  ASSERT_EQ(models.size(), 5u) << run.output;
+  constexpr double kMegabyte = 1 << 20;
+  constexpr double kOneCar = 3 * kMegabyte;
+  for (size_t i = 2; i < after.size(); ++i) {
+    SCOPED_TRACE("car " + std::to_string(i + 1));
+    EXPECT_GT(after[i].objects, 0);
+    EXPECT_LE(after[i].gpu - after[1].gpu, kOneCar);
+  }
+  EXPECT_LE(std::abs(after[4].gpu - after[1].gpu), kMegabyte);
+  EXPECT_LE(after[4].objects, after[1].objects);
+  ASSERT_EQ(models[3], models[4]) << run.output;
+  EXPECT_LE(std::abs(after[4].heap - after[3].heap), kMegabyte) << run.output;
 }
 
 }  // namespace

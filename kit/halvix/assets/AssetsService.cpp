@@ -15,6 +15,8 @@
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/ReflectionUtility.h"
 #include "platform/core/WallClock.h"
+#include "platform/files/AppFolders.h"
+#include "platform/settings/Settings.h"
 
 namespace Halvix::Assets {
 
@@ -85,9 +87,14 @@ AssetsService::Target AssetsService::Resolve(const std::string& resource, const 
   return {&r, &v};
 }
 
+std::string AssetsService::ServerUrl() const {
+  // The run's settings file names the asset server of this device; the kit's configuration is the fallback.
+  if (auto url = gm::Settings::ServerUrl("assets")) return *url;
+  return configNode_ ? configNode_->serverConfig.url : std::string();
+}
+
 std::string AssetsService::ServerFileUrl(const AssetsResourceVariant& variant) const {
-  const std::string& server =
-      variant.customServerConfig.url.empty() ? configNode_->serverConfig.url : variant.customServerConfig.url;
+  const std::string server = variant.customServerConfig.url.empty() ? ServerUrl() : variant.customServerConfig.url;
   if (server.empty()) throw std::invalid_argument("Server url cannot be empty.");
   return AssetsUtility::CombineUri(server, variant.serverRelativePath);
 }
@@ -100,7 +107,9 @@ bool AssetsService::PackagedCopyUsable(const AssetsResourceVariant& variant) con
 bool AssetsService::MoveFromOlderLocation(const AssetsResource& resource, AssetsResourceVariant& variant,
                                           const std::string& v) {
   if (variant.serverRelativePath.empty()) return false;
-  std::string older = std::string(AssetsUtility::ResourcesRelativePath) + "/" + variant.serverRelativePath;
+  std::string_view relative = variant.serverRelativePath;
+  while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+  std::string older = std::string(AssetsUtility::ResourcesRelativePath) + "/" + std::string(relative);
   std::string current = AssetsUtility::GetVariantCachePath(resource, variant);
   if (older == current || !Cache::IsCachedVersionUpToDate(older, variant.requiredVersion)) return false;
   Log::InfoFormat("Moving resource \"{0}\"{1} to the new path...", resource.identifier, v);
@@ -512,8 +521,19 @@ std::optional<std::string> AssetsService::GetCachedTemporaryResourcePath(const s
   return AssetsUtility::GetFilePathInCache(*file);
 }
 
+namespace {
+// Whether a cache folder exists, asked without resolving the application's folders (which creates some).
+bool CacheFolderExists(std::string_view folder) {
+  std::error_code ec;
+  return fs::is_directory(gm::AppFolders::Persistent() / folder, ec);
+}
+}  // namespace
+
 void AssetsService::ClearCache() {
   if (!configNode_) configNode_ = Config::GetConfigNode<AssetsConfig>();
+  if (!CacheFolderExists(AssetsUtility::ResourcesRelativePath) &&
+      !CacheFolderExists(AssetsUtility::TemporaryFilesRelativePath))
+    return;
   // Partial files of downloads a killed run left behind.
   for (std::string_view folder : {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
     std::string root = AssetsUtility::GetFilePathInCache(folder);
@@ -561,6 +581,7 @@ void AssetsService::ClearCache() {
 gm::Json AssetsService::Report() const {
   gm::Json cached = gm::Json::array();
   for (std::string_view folder : {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
+    if (!CacheFolderExists(folder)) continue;
     for (const auto& e : Cache::GetEntriesInDirectory(folder)) {
       if (!e.meta) continue;
       cached.push_back({{"path", e.basePath + e.meta->fileExtension},

@@ -39,6 +39,8 @@ class AssetsService : public CoreService, public IAssetsService {
   // Before Initialize tests may put their own configuration in.
   void SetConfigForTests(std::shared_ptr<AssetsConfig> config) { configNode_ = std::move(config); }
   const std::shared_ptr<AssetsConfig>& ConfigNode() const { return configNode_; }
+  // The asset server's base URL: the settings file's "servers.assets", else "CoreAssets/serverConfig/url".
+  std::string ServerUrl() const;
 
   void AddDefaultVariant(std::string variantIdentifier);
   const std::vector<std::string>& GetDefaultVariants() const { return defaultVariants_; }

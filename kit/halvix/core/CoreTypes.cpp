@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "kit/halvix/core/ApplicationMetadataConfigNode.h"
+#include "kit/halvix/core/ApplicationMetadataService.h"
 #include "kit/halvix/core/BuildFilterSettings.h"
+#include "kit/halvix/core/BuildInfoConfigNode.h"
 #include "kit/halvix/core/CategoryConfig.h"
 #include "kit/halvix/core/CategoryGroup.h"
 #include "kit/halvix/core/ConfigNode.h"
@@ -92,6 +95,30 @@ void CoreTypes::Register() {
 
     TypeBuilder<FrameHostService>("Halvix.Utility.FrameHostService")
         .Implements<IService, CoreService, IFrameHostService>();
+
+    using namespace Metadata;
+    TypeBuilder<IApplicationMetadataService>("Halvix.Metadata.IApplicationMetadataService");
+    TypeBuilder<LocalizedPrivacyPolicyUrls>("Halvix.Metadata.LocalizedPrivacyPolicyUrls")
+        .Field("isoLanguageCode", &LocalizedPrivacyPolicyUrls::isoLanguageCode)
+        .Field("privacyPolicyUrl", &LocalizedPrivacyPolicyUrls::privacyPolicyUrl)
+        .Field("termsOfServiceUrl", &LocalizedPrivacyPolicyUrls::termsOfServiceUrl);
+    TypeBuilder<ApplicationMetadataConfigNode>("Halvix.Metadata.ApplicationMetadataConfigNode")
+        .Implements<ConfigNode>()
+        .Field("companyIndex", &ApplicationMetadataConfigNode::companyIndex)
+        .Field("termsOfServiceUrl", &ApplicationMetadataConfigNode::termsOfServiceUrl)
+        .Field("privacyPolicyUrl", &ApplicationMetadataConfigNode::privacyPolicyUrl)
+        .Field("localizedUrls", &ApplicationMetadataConfigNode::localizedUrls)
+        .Field("advertisingAttributionReportEndpoint",
+               &ApplicationMetadataConfigNode::advertisingAttributionReportEndpoint)
+        .Field("appStoreId", &ApplicationMetadataConfigNode::appStoreId);
+    TypeBuilder<ApplicationMetadataService>("Halvix.Metadata.ApplicationMetadataService")
+        .Implements<IService, CoreService, IApplicationMetadataService>();
+    TypeBuilder<BuildInfoConfigNode>("Halvix.BuildInfoConfigNode")
+        .Implements<ConfigNode>()
+        .Field("infoString", &BuildInfoConfigNode::infoString)
+        .Field("version", &BuildInfoConfigNode::version)
+        .Field("build", &BuildInfoConfigNode::build)
+        .Field("dateTimeText", &BuildInfoConfigNode::dateTimeText);
   });
 }
 

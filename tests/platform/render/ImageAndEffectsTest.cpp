@@ -65,6 +65,33 @@ TEST(Texture2DTest, PngRoundTripKeepsPixelsAndOrientation) {
   EXPECT_EQ(back.GetPixel32(0, 0), (Color32{255, 0, 0, 255}));
 }
 
+TEST(Texture2DTest, OnePassPngOfAPictureDecodesAsTheStraightforwardOne) {
+  // A picture-like image (gradients, noise, a flat block) large enough for several deflate blocks.
+  Texture2D img(301, 157);
+  uint32_t noise = 12345;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      bool flat = x > 200 && y > 100;
+      img.SetPixel32(x, y,
+                     flat ? Color32{9, 8, 7, 255}
+                          : Color32{static_cast<uint8_t>(x), static_cast<uint8_t>(y * 3),
+                                    static_cast<uint8_t>(noise >> 24), static_cast<uint8_t>(255 - (x ^ y))});
+    }
+  std::vector<uint8_t> fast = img.EncodeToPNG(), plain = img.EncodeToPNGStraightforward();
+  ASSERT_FALSE(fast.empty());
+  ASSERT_FALSE(plain.empty());
+  Texture2D a(1, 1), b(1, 1);
+  ASSERT_TRUE(a.LoadImage(fast));
+  ASSERT_TRUE(b.LoadImage(plain));
+  EXPECT_EQ(a.width(), 301);
+  EXPECT_EQ(a.height(), 157);
+  EXPECT_EQ(a.GetPixels32(), img.GetPixels32());
+  EXPECT_EQ(b.GetPixels32(), img.GetPixels32());
+  // Still compressed: the flat block and the gradients take far less than the raw pixels.
+  EXPECT_LT(fast.size(), size_t(301) * 157 * 4);
+}
+
 TEST(Texture2DTest, ReadPixelsCopiesABlockOfTheActiveTarget) {
   Engine engine;
   GM_REQUIRE_GL();

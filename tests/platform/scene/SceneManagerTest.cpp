@@ -109,5 +109,22 @@ TEST_F(SceneTest, ResourcesCacheAssetsAndReleaseUnusedOnesLater) {
   EXPECT_EQ(Resources::Instantiate("Test/missing"), nullptr);
 }
 
+// The sold car's case: its object is destroyed in the same frame the release is asked for (destruction
+// waits for the end of the frame); what it held leaves the cache a frame later.
+TEST_F(SceneTest, AnAssetHeldByAnObjectDestroyedWithTheRequestLeavesTheCache) {
+  struct Holder : Component {
+    std::shared_ptr<Texture> held;
+  };
+  Resources::RegisterAsset("Test/held", [] { return std::make_shared<Texture>(); });
+  SceneObject* o = SceneObject::Create("holder");
+  o->AddComponent<Holder>()->held = Resources::Load<Texture>("Test/held");
+  SceneObject::Destroy(o);
+  AsyncOperation op = Resources::UnloadUnusedAssets();
+  engine.Step();
+  EXPECT_TRUE(op.isDone());
+  engine.Step();
+  EXPECT_EQ(Resources::CachedCount(), 0u);
+}
+
 }  // namespace
 }  // namespace gm

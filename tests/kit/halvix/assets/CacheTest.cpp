@@ -60,6 +60,7 @@ TEST_F(CacheTest, HostileUrlsNameAPlainFileInsideTemp) {
   }
   EXPECT_EQ(AssetsUtility::FileNameForUrl("http://h/files/../../x?.mp4"), "x");
   EXPECT_EQ(AssetsUtility::FileNameForUrl("http://h/v/banner.png"), "banner");
+  EXPECT_EQ(AssetsUtility::FileNameForUrl("http://h/v/AZaz09._-~!@ Z.png"), "AZaz09._-Z");
   // Different URLs with the same name keep apart; the hash is FNV-1a over 64 bits (stable across runs).
   EXPECT_NE(AssetsUtility::GetTemporaryBasePathForUrl("http://a/banner.png"),
             AssetsUtility::GetTemporaryBasePathForUrl("http://b/banner.png"));

@@ -3,6 +3,7 @@
 #include "kit/halvix/assets/Cache.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/ContentBundle.h"
+#include "platform/settings/Settings.h"
 
 namespace Halvix::Assets {
 namespace {
@@ -59,8 +60,10 @@ class ConfiguredResources : public AssetsFixture {
 
 TEST_F(ConfiguredResources, PackagedThenCachedThenRemote) {
   // Packaged copy in a high enough version: no request, with the warning for a higher version.
-  config_->resources[0].defaultVariant.versionInStreamingAssets = 3;
   Put(assets() / "Packed/rim.jpg", Jpeg(2, 2));
+  config_->resources[0].defaultVariant.versionInStreamingAssets = 2;
+  EXPECT_TRUE(service_->IsResourceUpToDate("rim"));
+  config_->resources[0].defaultVariant.versionInStreamingAssets = 3;
   auto packaged = Load("rim");
   ASSERT_TRUE(packaged->IsSuccessful());
   EXPECT_EQ(packaged->LoadedTexture->width(), 2);
@@ -129,6 +132,7 @@ TEST_F(ConfiguredResources, VariantsBundlesAndArgumentErrors) {
   server_.Put("garage-high.bundle", Bundle("garage-high"), "application/octet-stream");
   // Without a matching default variant the resource cannot be chosen.
   EXPECT_EQ(service_->LoadBundle("garage")->StatusCode(), 400);
+  EXPECT_FALSE(service_->LoadBundle("garage")->IsSuccessful());
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "None from default variants were found."));
   EXPECT_EQ(service_->LoadBundle("nothing")->StatusCode(), 400);
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Could not find resource named \"nothing\" in Assets config."));
@@ -151,6 +155,32 @@ TEST_F(ConfiguredResources, VariantsBundlesAndArgumentErrors) {
   config_->serverConfig.url.clear();
   EXPECT_EQ(service_->LoadBundle("garage", "low")->StatusCode(), 400);
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Server url cannot be empty."));
+}
+
+TEST_F(ConfiguredResources, CopyAtTheOlderLocationIsMovedToTheVariantsPath) {
+  Put(persistent() / "AssetBundles/garage-low.bundle", Bundle("garage-low"));
+  Put(persistent() / "AssetBundles/garage-low.bundle.meta", R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
+  auto bundle = service_->LoadBundle("garage", "low");
+  ASSERT_TRUE(bundle->IsSuccessful()) << bundle->Error();
+  EXPECT_EQ(bundle->Bundle->bundleName(), "garage-low");
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Moving resource \"garage\" variant \"low\" to the new path..."));
+  EXPECT_TRUE(fs::exists(persistent() / "AssetBundles/garage/low"));
+  EXPECT_TRUE(fs::exists(persistent() / "AssetBundles/garage/low.meta"));
+  EXPECT_FALSE(fs::exists(persistent() / "AssetBundles/garage-low.bundle"));
+  EXPECT_EQ(server_.Hits("/files/garage-low.bundle"), 0);
+  EXPECT_TRUE(service_->IsResourceUpToDate("garage", "low"));
+}
+
+TEST_F(ConfiguredResources, TheSettingsFileNamesTheAssetServer) {
+  config_->serverConfig.url = "http://127.0.0.1:1/nowhere/";
+  EXPECT_EQ(service_->ServerUrl(), "http://127.0.0.1:1/nowhere/");
+  std::string error;
+  ASSERT_TRUE(gm::Settings::LoadText(R"({"servers": {"assets": ")" + server_.Url("/files") + "\"}}", error)) << error;
+  EXPECT_EQ(service_->ServerUrl(), server_.Url("/files"));
+  auto remote = Load("rim");
+  EXPECT_TRUE(remote->IsSuccessful()) << remote->Error();
+  EXPECT_EQ(server_.Hits("/files/rim.jpg"), 1);
+  gm::Settings::Reset();
 }
 
 TEST_F(ConfiguredResources, StartUpRemovesUndefinedResourcesOnly) {

@@ -32,6 +32,7 @@ TEST_F(TemporaryResourceTest, DownloadIsStoredByMimeTypeAndReusedWhileCurrent) {
   const std::string base = AssetsUtility::GetTemporaryBasePathForUrl(url);
   EXPECT_EQ(first->request->DownloadedFileLocation(), base + ".png");
   EXPECT_EQ(first->request->StatusCode(), 0);
+  EXPECT_TRUE(first->request->IsSuccessful());
   EXPECT_EQ(Slurp(persistent() / (base + ".png")), Png(4, 2));
   EXPECT_FALSE(fs::exists(persistent() / base));
   auto meta = Cache::LoadFileMeta(base + ".meta");
@@ -61,9 +62,14 @@ TEST_F(TemporaryResourceTest, DownloadIsStoredByMimeTypeAndReusedWhileCurrent) {
   EXPECT_EQ(Slurp(persistent() / (base + ".png")), Png(8, 8));
   auto texture = service_->LoadTemporaryTexture(url, 3);
   ASSERT_TRUE(texture->IsDone());
+  // Not current in a higher version: downloaded, then loaded.
+  auto downloading = service_->LoadTemporaryTexture(url, 4);
+  EXPECT_EQ(downloading->State(), AssetRequestState::Downloading);
+  ASSERT_TRUE(Pump([&] { return downloading->IsDone(); }));
+  EXPECT_TRUE(downloading->IsSuccessful());
   ASSERT_TRUE(texture->IsSuccessful());
   EXPECT_EQ(texture->LoadedTexture->width(), 8);
-  EXPECT_EQ(server_.Hits("/files/banner.png"), 2);
+  EXPECT_EQ(server_.Hits("/files/banner.png"), 3);
 
   service_->DeleteTemporaryResource(url);
   EXPECT_EQ(FilesUnder(temp()), 0u);

@@ -1,0 +1,48 @@
+#include "app/gearmend/KitReport.h"
+
+#include "kit/halvix/core/Core.h"
+#include "kit/halvix/privacy/ConsentService.h"
+#include "kit/halvix/privacy/IAdvertisingIdService.h"
+#include "kit/plinth/AdvertisingIdService.h"
+#include "kit/plinth/IFirebaseRemoteConfigService.h"
+#include "platform/android/UrlOpener.h"
+
+namespace gearmend_app {
+
+using namespace Halvix;
+
+gm::Json KitReport::Consent() {
+  auto service = Core::GetService<Privacy::ConsentService>();
+  if (!service) return nullptr;
+  gm::Json out = gm::Json::object();
+  for (Privacy::ConsentType t : Privacy::ConsentTypeValues)
+    out[Privacy::ToString(t)] = Privacy::ToString(service->GetConsentStatus(t));
+  return out;
+}
+
+gm::Json KitReport::RemoteConfig() {
+  auto service = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
+  if (!service) return nullptr;
+  gm::Json values = gm::Json::object();
+  for (const auto& [k, v] : service->RemoteConfig()) values[k] = v;
+  return {{"initialized", service->IsRemoteConfigInitialized()},
+          {"loaded", service->IsRemoteConfigLoaded()},
+          {"values", values}};
+}
+
+gm::Json KitReport::AdvertisingId() {
+  auto service = Core::GetService<AdvertisingId::AdvertisingIdService>();
+  if (!service) return nullptr;
+  const auto info = service->CachedInfo();
+  return {{"answered", info.has_value()},
+          {"supported", info ? info->IsSupported : false},
+          {"consent", Privacy::ToString(service->GetCachedConsentStatus())}};
+}
+
+gm::Json KitReport::OpenedUrls() {
+  gm::Json out = gm::Json::array();
+  for (const auto& url : gm::UrlOpener::Opened()) out.push_back(url);
+  return out;
+}
+
+}  // namespace gearmend_app

@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/json/Json.h"
+
+namespace gearmend_app {
+
+// The kit's part of the report: each consent type's status, the remote values (loaded or not), the
+// advertising identifier's support and consent (never the identifier), and the URLs the player opened.
+class KitReport {
+ public:
+  static gm::Json Consent();
+  static gm::Json RemoteConfig();
+  static gm::Json AdvertisingId();
+  static gm::Json OpenedUrls();
+};
+
+}  // namespace gearmend_app

@@ -1,0 +1,68 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/halvix/core/CoreService.h"
+#include "kit/halvix/crosspromo/AdUnitControllerBase.h"
+#include "kit/halvix/crosspromo/AssetsDownloadManager.h"
+#include "kit/halvix/crosspromo/CrossPromoConfigNode.h"
+#include "kit/halvix/crosspromo/IClickTarget.h"
+#include "kit/halvix/crosspromo/IImpressionTarget.h"
+#include "kit/halvix/crosspromo/IWaterfallsSource.h"
+#include "kit/halvix/crosspromo/LocalAdFilter.h"
+
+namespace Halvix::CrossPromo {
+
+// The maker's other games as ads: a waterfall source (named by class in "CrossPromo/waterfallsSource")
+// fills the four unit controllers' queues, whose media the download manager prefetches; impressions and
+// clicks go through the registered targets, highest priority first. A configuration error leaves the service
+// running without a source, so every query reports no ad. Main thread.
+class CrossPromoService : public CoreService {
+ public:
+  CrossPromoService();
+  ~CrossPromoService() override;
+
+  // Before Initialize, tests may set the configuration, and the controllers of the ad units (next to come).
+  void SetConfigForTests(std::shared_ptr<CrossPromoConfigNode> config) { configNode_ = std::move(config); }
+
+  bool IsAdAvailable(AdUnit adUnit);
+  bool IsAdAvailable(AdUnit adUnit, const std::string& placement);
+  std::shared_ptr<IAd> GetAd(AdUnit adUnit);
+  std::shared_ptr<IAd> GetAd(AdUnit adUnit, const std::string& placement);
+  bool CanShowAd(const AdFilterArgs& args);
+  void ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo);
+  void ExecuteClickAsync(AdUnit adUnit, const DisplayedAdInfo& adInfo, std::function<void()> done = {});
+
+  AssetsDownloadManager& DownloadManager() { return *downloads_; }
+  // An unit outside 0..3 goes through the error policy (ArgumentOutOfRangeException for "adUnit") and gives null.
+  const AdUnitConfiguration* GetAdUnitConfiguration(AdUnit adUnit) const;
+  AdUnitControllerBase* GetController(AdUnit adUnit);
+  IWaterfallsSource* WaterfallsSource() const { return source_.get(); }
+  bool HasStarted() const { return started_; }
+  const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const { return impressionTargets_; }
+
+ protected:
+  bool OnInitialize() override;
+  void OnDeinitialize() override;
+
+ private:
+  static bool ValidUnit(AdUnit adUnit);
+  template <class T>
+  void RunTargets(std::shared_ptr<std::vector<std::shared_ptr<T>>> targets, size_t index, AdUnit adUnit,
+                  DisplayedAdInfo adInfo, const char* kind, std::function<void()> done);
+
+  std::shared_ptr<CrossPromoConfigNode> configNode_;
+  std::array<std::unique_ptr<AdUnitControllerBase>, 4> controllers_;
+  std::unique_ptr<IAdFilter> adFilter_;
+  std::shared_ptr<IWaterfallsSource> source_;
+  std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets_;
+  std::vector<std::shared_ptr<IClickTarget>> clickTargets_;
+  std::unique_ptr<AssetsDownloadManager> downloads_;
+  bool started_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace Halvix::CrossPromo

@@ -1,0 +1,40 @@
+#include "kit/plinth/PlinthTypes.h"
+
+#include <mutex>
+
+#include "kit/halvix/core/CoreTypes.h"
+#include "kit/halvix/core/TypeBuilder.h"
+#include "kit/halvix/privacy/PrivacyTypes.h"
+#include "kit/plinth/AdvertisingIdConfigNode.h"
+#include "kit/plinth/AndroidAdvertisingIdService.h"
+#include "kit/plinth/AndroidFirebaseRemoteConfigService.h"
+
+namespace Tarnwick {
+
+void PlinthTypes::Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace Halvix;
+    Privacy::PrivacyTypes::Register();
+    TypeBuilder<Firebase::IFirebaseRemoteConfigService>("Halvix.Firebase.IFirebaseRemoteConfigService");
+    TypeBuilder<Firebase::Android::AndroidFirebaseRemoteConfigService>(
+        "Halvix.Firebase.Android.AndroidFirebaseRemoteConfigService")
+        .Implements<IService, CoreService, Firebase::IFirebaseRemoteConfigService>();
+    TypeBuilder<AdvertisingId::AdvertisingIdService>("Halvix.AdvertisingId.AdvertisingIdService")
+        .Implements<IService, CoreService, AdvertisingId::IAdvertisingIdService>()
+        .Abstract();
+    TypeBuilder<AdvertisingId::AndroidAdvertisingIdService>(
+        "Halvix.AdvertisingId.AndroidAdvertisingIdService")
+        .Implements<IService, CoreService, AdvertisingId::IAdvertisingIdService,
+                    AdvertisingId::AdvertisingIdService>();
+    using A = AdvertisingId::AdvertisingIdConfigNode;
+    TypeBuilder<A>("Halvix.AdvertisingId.AdvertisingIdConfigNode")
+        .Implements<ConfigNode>()
+        .Field("maskAdvertisingIdConsentValueWhenNotRequired",
+               &A::maskAdvertisingIdConsentValueWhenNotRequired)
+        .Field("editorAdvertisingIdConsentStatus", &A::editorAdvertisingIdConsentStatus)
+        .Field("editorAdvertisingId", &A::editorAdvertisingId);
+  });
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,36 @@
+#include "platform/android/NativeSettings.h"
+
+#include "platform/core/StaticRegistry.h"
+#include "platform/settings/Settings.h"
+
+namespace gm::android {
+
+namespace {
+NativeSettings current;
+const bool registered = StaticRegistry::Register([] { current = NativeSettings{}; });
+}  // namespace
+
+NativeSettings& NativeSettings::Current() {
+  (void)registered;
+  return current;
+}
+
+NativeSettings NativeSettings::FromSettings() {
+  NativeSettings s;
+  s.remoteConfig.url = Settings::ServerUrl("remote_config").value_or("");
+  s.remoteConfig.file = Settings::Text("remote_config.file", "");
+  s.remoteConfig.latencySeconds = Settings::Number("remote_config.latency_s", s.remoteConfig.latencySeconds);
+  s.remoteConfig.fail = Settings::Bool("remote_config.fail", false);
+  s.remoteConfig.noNetwork = Settings::Bool("remote_config.no_network", false);
+  const std::string answer = Settings::Text("consent.answer", "");
+  s.consent.answer = answer == "accept"  ? ConsentAnswer::Accept
+                     : answer == "never" ? ConsentAnswer::Never
+                                         : ConsentAnswer::Wait;
+  s.consent.afterSeconds = Settings::Number("consent.after_s", s.consent.afterSeconds);
+  s.advertisingId.limitTracking = Settings::Bool("advertising_id.limit_tracking", false);
+  s.advertisingId.answer = Settings::Bool("advertising_id.answer", true);
+  s.locale = Settings::Text("locale", "");
+  return s;
+}
+
+}  // namespace gm::android

@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+namespace gm::android {
+
+// How the desktop natives behave: the device and the outside services they stand in for. Every engine run
+// starts from the defaults (a device without network, a dialog that waits for a press); the app fills them
+// from the settings file, tests set them directly.
+struct NativeSettings {
+  struct RemoteConfig {
+    std::string url;   // remote values as one JSON object of key to string ("servers.remote_config")
+    std::string file;  // else the same JSON from a local file
+    double latencySeconds = 0.5;
+    bool fail = false;       // the backend refuses every fetch
+    bool noNetwork = false;  // the device is offline
+  };
+  enum class ConsentAnswer { Wait, Accept, Never };
+  struct Consent {
+    ConsentAnswer answer = ConsentAnswer::Wait;  // Wait: for a press on acknowledge
+    double afterSeconds = 2.0;
+  };
+  struct AdvertisingId {
+    bool limitTracking = false;
+    bool answer = true;  // false: the native never answers
+  };
+
+  RemoteConfig remoteConfig;
+  Consent consent;
+  AdvertisingId advertisingId;
+  std::string locale;  // "de-DE"; empty: the process locale
+
+  static NativeSettings& Current();
+  // The values of the loaded settings file ("servers.remote_config", "remote_config", "consent",
+  // "advertising_id", "locale"); the defaults above for what it leaves out.
+  static NativeSettings FromSettings();
+};
+
+}  // namespace gm::android

@@ -1,0 +1,22 @@
+#include "platform/android/natives/Natives.h"
+
+#include <mutex>
+
+#include "platform/android/natives/AdvertisingIdNative.h"
+#include "platform/android/natives/LocaleNative.h"
+#include "platform/android/natives/PrivacyPopupNative.h"
+#include "platform/android/natives/RemoteConfigNative.h"
+
+namespace gm::android {
+
+void Natives::Install() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RemoteConfigNative::Register();
+    AdvertisingIdNative::Register();
+    PrivacyPopupNative::Register();
+    LocaleNative::Register();
+  });
+}
+
+}  // namespace gm::android

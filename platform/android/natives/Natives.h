@@ -1,0 +1,17 @@
+#pragma once
+
+namespace gm::android {
+
+// Registers the desktop implementations of the device's native libraries with the bridge (once per
+// process; their state is per engine run):
+//   com.halvix.firebase.remoteconfig.FirebaseRemoteConfigWrapper  remote values (RemoteConfigNative)
+//   com.halvix.gaid.GoogleAdvertisingId                           advertising identifier
+//   (AdvertisingIdNative) com.tarnwick.privacy.PrivacyPopup                             the privacy dialog
+//   (PrivacyPopupNative) java.util.Locale                                              the device locale
+//   (LocaleNative)
+class Natives {
+ public:
+  static void Install();
+};
+
+}  // namespace gm::android
