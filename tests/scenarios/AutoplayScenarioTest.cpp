@@ -263,8 +263,16 @@ TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   }
   EXPECT_LE(std::abs(after[4].gpu - after[1].gpu), kMegabyte);
   EXPECT_LE(after[4].objects, after[1].objects);
-  ASSERT_EQ(models[3], models[4]) << run.output;
-  EXPECT_LE(std::abs(after[4].heap - after[3].heap), kMegabyte) << run.output;
+  // The heap does not grow from a car to the next one of the same model (which cars the bot can buy
+  // depends on what it earned and spent on its choices of colour and rim).
+  int pairs = 0;
+  for (size_t i = 2; i + 1 < after.size(); ++i)
+    if (models[i] == models[i + 1]) {
+      SCOPED_TRACE("cars " + std::to_string(i + 1) + " and " + std::to_string(i + 2) + ", " + models[i]);
+      EXPECT_LE(after[i + 1].heap - after[i].heap, kMegabyte) << run.output;
+      ++pairs;
+    }
+  EXPECT_GE(pairs, 1) << run.output;
 }
 
 }  // namespace
