@@ -10,6 +10,16 @@ namespace gm::content {
 
 namespace {
 constexpr const char* kRimPrefix = "Wheels/rim_";
+constexpr const char* kShader = "CustomMobile/Universal";
+
+ContentMaterials::Preparer& Prepare() {
+  static ContentMaterials::Preparer preparer;
+  return preparer;
+}
+
+void Finish(const std::shared_ptr<Material>& m) {
+  if (Prepare()) Prepare()(m);
+}
 
 bool RimId(const std::string& path, int& id) {
   size_t n = std::strlen(kRimPrefix);
@@ -25,13 +35,31 @@ std::string ContentMaterials::RimPath(int id) {
   return kRimPrefix + std::to_string(id);
 }
 
+void ContentMaterials::SetPreparer(Preparer preparer) {
+  Prepare() = std::move(preparer);
+}
+
 std::shared_ptr<Material> ContentMaterials::Lit(const Color& color, float smoothness, float metallic) {
-  auto m = std::make_shared<Material>("Standard");
+  auto m = std::make_shared<Material>(kShader);
   m->SetColor("_Color", color);
   m->SetFloat("_Glossiness", smoothness);
   m->SetFloat("_Metallic", metallic);
   m->SetFloat("_VertexColor", 0);
+  // The request: flat colour (bit 1) and sky reflections (bit 8); highlights only where there is gloss.
+  m->SetFloat("_FeatureMask", 1 | 8);
+  m->SetFloat("_BlendMode", 0);
+  m->SetFloat("_LightMode", smoothness < 0.15f ? 2.0f : 3.0f);
+  m->SetFloat("_ColorMode", 0);
+  m->SetFloat("_ReflMode", 1);
+  m->SetFloat("_LodLimit", 400);
+  Finish(m);
   return m;
+}
+
+void ContentMaterials::ShowVertexColors(const std::shared_ptr<Material>& material) {
+  material->SetFloat("_VertexColor", 1);
+  material->SetFloat("_ColorMode", 1);
+  Finish(material);
 }
 
 std::shared_ptr<Material> ContentMaterials::Glowing(const Color& color, const Color& emission) {
@@ -47,7 +75,9 @@ std::shared_ptr<Material> ContentMaterials::Create(const std::string& path) {
     // Only the paint shows the body's vertex colours (rust, polish, paint); the other parts of the same
     // mesh keep their own colour.
     auto paint = Lit(Color::White(), 0, 0.1f);
-    paint->SetFloat("_VertexColor", 1);
+    // The body's own colours, with highlights once it is polished and painted.
+    paint->SetFloat("_LightMode", 3);
+    ShowVertexColors(paint);
     return paint;
   }
   if (path == Glass) return Lit(Color(0.07f, 0.09f, 0.12f), 0.92f, 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,15 @@ class ContentMaterials {
   // A new material of that path, not shared.
   static std::shared_ptr<Material> Create(const std::string& path);
 
+  // Every material content makes is a request to the configurable shader ("CustomMobile/Universal": flat
+  // colour and sky reflections, lit per pixel; matte ones without highlights). The game sets what turns the
+  // request into the shader's keywords; until then the renderer draws such materials plainly.
+  using Preparer = std::function<void(const std::shared_ptr<Material>&)>;
+  static void SetPreparer(Preparer preparer);
   // A plain lit material (floor, walls, props).
   static std::shared_ptr<Material> Lit(const Color& color, float smoothness = 0.2f, float metallic = 0);
+  // Makes a material show the mesh's vertex colours (in place of its flat colour).
+  static void ShowVertexColors(const std::shared_ptr<Material>& material);
   // A lit material that also glows.
   static std::shared_ptr<Material> Glowing(const Color& color, const Color& emission);
 };

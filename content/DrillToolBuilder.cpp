@@ -68,7 +68,7 @@ SceneObject* DrillToolBuilder::Build(Transform* parent) {
   auto body = ContentMaterials::Lit(Color(0.85f, 0.42f, 0.08f), 0.35f, 0);
   auto dark = ContentMaterials::Lit(Color(0.12f, 0.12f, 0.13f), 0.3f, 0.1f);
   auto steel = ContentMaterials::Lit(Color(0.72f, 0.73f, 0.76f), 0.75f, 0.9f);
-  steel->SetFloat("_VertexColor", 1);
+  ContentMaterials::ShowVertexColors(steel);
   body->SetFloat("_VertexColor", 0);
   dark->SetFloat("_VertexColor", 0);
   SceneObject* housing = Part("Housing", &drill->transform(), HousingMesh(), body);

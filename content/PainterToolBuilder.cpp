@@ -92,7 +92,7 @@ PainterToolParts PainterToolBuilder::Build(SceneObject& mainCamera) {
   auto housing = ContentMaterials::Lit(Color(0.16f, 0.17f, 0.19f), 0.45f, 0.2f);
   auto foam = ContentMaterials::Lit(Color::White(), 0.05f, 0);
   // Only the foam shows its vertex colours; the housing keeps its own.
-  foam->SetFloat("_VertexColor", 1);
+  ContentMaterials::ShowVertexColors(foam);
   housing->SetFloat("_VertexColor", 0);
 
   parts.polisher = SceneObject::Create("Polisher", camera);

@@ -10,6 +10,7 @@
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
 #include "app/gearmend/KitReport.h"
+#include "app/gearmend/PrivacyDialogLook.h"
 #include "app/gearmend/ProgressNotice.h"
 #include "kit/halvix/assets/AssetsService.h"
 #include "kit/halvix/assets/AssetsTypes.h"
@@ -111,6 +112,7 @@ int App::Run() {
 
   // The stand-ins of the device's natives act as the settings say.
   gm::android::NativeSettings::Current() = gm::android::NativeSettings::FromSettings();
+  PrivacyDialogLook::Install();
 
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
   Halvix::Assets::AssetsTypes::Register();

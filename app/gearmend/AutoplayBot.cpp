@@ -18,8 +18,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/ui/Graphic.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/UiEvents.h"
 
 #ifdef GM_WITH_GAME
@@ -145,7 +145,8 @@ struct AutoplayBot::Impl {
   // videos tried for this car, the end of the level panel.
   bool tapping = false, wantDone = false, triedBestVideo = false, triedRewardVideo = false;
   // The look: the colour wanted (and its tab), the rims to browse past.
-  bool colorPicked = false, colorTabPressed = false, triedColorVideo = false, triedRimVideo = false;
+  bool colorPicked = false, colorTabPressed = false, triedColorVideo = false, triedRimVideo = false,
+       triedFixVideo = false;
   int colorTarget = -1, rimSteps = -1;
   gm::Vector2 tapAt{0, 0};
   double now_ = 0, lastPress = -1, levelWait = -1, completeAt = -1;
@@ -428,10 +429,6 @@ struct AutoplayBot::Impl {
     if (now_ - stageSince > kStageTimeout)
       return Fail(
           Format("the done button of phase %.0f could not be pressed for %.0f s", phase, kStageTimeout));
-    Gearmend::UserInterface* ui = Hud();
-    // The rims shop is not on the screen yet: the stock rim is taken as its use button would.
-    if (phase == 1 && ui && !ui->rimsShop && Manager::WheelId().Value() == -1 && Manager::IsPhaseAvailable(2))
-      Manager::WheelId().SetValue(0);
     if (Press("doneButton")) wantDone = false;
     return status;
   }
@@ -440,6 +437,12 @@ struct AutoplayBot::Impl {
   bool Dialogs() {
     if (Visible("popUp") && (Press("popUp/button") || tapping)) return true;
     if (Visible("inaccuracy")) {
+      // Sometimes the missed spots are fixed for a video (a fixing pass follows when it plays).
+      if (!triedFixVideo && Ready("fixButton") && Chance(kVideoChance)) {
+        triedFixVideo = true;
+        if (Press("fixButton")) summary += "quality control: fix asked for a rewarded video\n";
+        return true;
+      }
       if (Press("inaccuracy/continueButton"))
         summary += "quality control: carried on past the missed spots\n";
       return true;
@@ -662,7 +665,7 @@ struct AutoplayBot::Impl {
     levelWait = -1;
     offerPage = 0;
     triedBestVideo = triedRewardVideo = false;
-    colorPicked = colorTabPressed = triedColorVideo = triedRimVideo = false;
+    colorPicked = colorTabPressed = triedColorVideo = triedRimVideo = triedFixVideo = false;
     colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
@@ -673,6 +676,12 @@ struct AutoplayBot::Impl {
   Status Tick() {
     if (status != Status::Running) return status;
     if (AnswerPrivacyDialog()) return status;
+    // The start-up window stays until the privacy answer has gone through; nothing under it takes a touch.
+    if (gm::SceneObject* window = gm::SceneObject::Find("StartLoadingBackground");
+        window && window->activeInHierarchy()) {
+      Release();
+      return status;
+    }
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
     now_ = now;
@@ -766,6 +775,18 @@ struct AutoplayBot::Impl {
     }
 
     if (next >= path.size()) {
+      // Fixing missed spots the stages do not move on by themselves: after the whole stage and its unfinished
+      // spots, the stage control's next stage, and after the last one the done button.
+      if (Manager::Fixing && passes >= 2) {
+        Release();
+        if (s < 4) {
+          Press("nextStageButton");
+        } else {
+          summary += Format("fixing pass: phase %.0f gone over\n", p);
+          wantDone = true;
+        }
+        return status;
+      }
       // First the whole visible stage, then the spots that still look unfinished; when none look it (the
       // stage waits for its time or for spots the eye cannot tell), the whole stage again.
       path = Plan(*car, *cam, passes > 0);

@@ -37,6 +37,9 @@ struct Entry {
   float precision = 0;
   int phase = 0, stage = 0;
   bool sold = false;
+  // Quality control: the missed spots it found, and whether the player fixed them (by a rewarded video).
+  std::optional<int> missedSpots;
+  bool fixed = false;
   // Set when the car is finished (picture and price) and when it is sold.
   gm::Json finished;
 };
@@ -120,6 +123,8 @@ gm::Json ToJson(Entry& e) {
   j["phase_precision"] = inGarage ? gm::Json(car->PhasePrecision) : gm::Json(nullptr);
   j["stage_precision"] = inGarage ? gm::Json(car->StagePrecision) : gm::Json(nullptr);
   j["precision"] = e.precision;
+  j["quality_control"] =
+      e.missedSpots ? gm::Json{{"missed_spots", *e.missedSpots}, {"fixed", e.fixed}} : gm::Json(nullptr);
   j["finished"] = e.finished.is_null() ? gm::Json(nullptr) : e.finished;
   return j;
 }
@@ -153,6 +158,12 @@ void CarLog::Start() {
       if (phase >= 0 && phase <= 1) e->phases[static_cast<size_t>(phase)] = e->car->PhasePrecision;
       Keep(*e);
     }
+  });
+  Manager::OnQualityControl.Subscribe([] {
+    if (Entry* e = Current()) e->missedSpots = static_cast<int>(e->car->inaccuracies.size());
+  });
+  Manager::OnFixBegin.Subscribe([] {
+    if (Entry* e = Current()) e->fixed = true;
   });
   Manager::OnGameComplete.Subscribe([](float precision, int power) {
     if (Entry* e = Current()) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/ContentMaterials.h"
 #include "content/ContentRegistry.h"
 #include "content/DrillToolBuilder.h"
 #include "content/MainSceneBuilder.h"
@@ -21,6 +22,7 @@
 #include "game/core/Services.h"
 #include "game/core/StartLoading.h"
 #include "game/core/TouchSurface.h"
+#include "game/core/UniversalShaderUtility.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
 #include "platform/scene/Resources.h"
@@ -125,6 +127,9 @@ void Game::Register() {
     hooks.onDynamometer = [](const gm::content::DynamometerParts& parts) {
       if (DynamometerRig()) DynamometerRig()(parts);
     };
+    // Content materials are made through the material utility: their requests become the shader's keywords.
+    gm::content::ContentMaterials::SetPreparer(
+        [](const std::shared_ptr<gm::Material>& m) { UniversalShaderUtility::Prepare(m); });
     gm::content::ContentRegistry::RegisterAll(info, hooks);
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);

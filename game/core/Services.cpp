@@ -6,6 +6,7 @@
 
 #include "game/core/AdPanels.h"
 #include "game/core/Manager.h"
+#include "game/core/StandInAdPanels.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/Plinth.h"
 #include "kit/plinth/RemoteConfigLink.h"
@@ -89,8 +90,14 @@ void Services::SetPanels(AdPanels* panels) {
   Panels() = panels;
 }
 
+AdPanels* Services::CurrentPanels() {
+  return Panels();
+}
+
 void Services::OnCreate() {
   Held() = gm::Ref<Services>(this);
+  // Until the HUD hands over its own loading panel and pop-up.
+  if (!Panels()) Panels() = StandInAdPanels::Build();
   Plinth::VideoFailEvent.Add(this, &Services::VideoFailed);
   Plinth::VideoCancelEvent.Add(this, &Services::VideoCancelled);
   Plinth::VideoSuccessEvent.Add(this, &Services::VideoSucceeded);
@@ -222,6 +229,7 @@ void Services::NoVideo() {
 }
 
 void Services::PopUp(const char* text) {
+  Tarnwick::AdsLog::PopUp(SorryTitle, text);
   if (Panels()) Panels()->ShowPopUp(SorryTitle, text, OkButton);
 }
 
@@ -233,7 +241,6 @@ void Services::Finish(VideoResult result, const char* outcome) {
   StopRoutine(_watch);
   VideoCallback callback = std::move(_videoCallback);
   _videoCallback = nullptr;
-  _videoStarted = false;
   Tarnwick::AdsLog::VideoOutcome(PlacementName(_videoPlacementId), outcome);
   callback(result);
 }

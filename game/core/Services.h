@@ -84,6 +84,7 @@ class Services : public gm::Component {
   static void SetVideoSource(VideoSource source);
   // The HUD hands over its loading panel and pop-up.
   static void SetPanels(AdPanels* panels);
+  static AdPanels* CurrentPanels();
 
   bool pending() const { return static_cast<bool>(_videoCallback); }
   float interstitialInterval() const { return _interstitialInterval; }

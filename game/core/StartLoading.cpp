@@ -16,7 +16,7 @@ StartLoading* StartLoading::Build() {
   root.sceneObject().SetActive(false);
   auto* canvas = root.sceneObject().AddComponent<gm::Canvas>();
   canvas->SetReferenceResolution({1080, 1920});
-  canvas->SetSortingOrder(30000);
+  canvas->SetSortingOrder(29000);  // under the privacy dialog, over the game
   gm::RectTransform& back = gm::RectTransform::Create("StartLoadingBackground", &root);
   back.Stretch();
   back.sceneObject().AddComponent<gm::Image>()->SetColor(gm::Color(0.08f, 0.09f, 0.12f, 1));

@@ -16,6 +16,7 @@ gm::Json& State() {
 void Clear() {
   State() = gm::Json{{"videos", gm::Json::object()},
                      {"interstitials", gm::Json::array()},
+                     {"pop_ups", gm::Json::array()},
                      {"impressions", {{"count", 0}, {"revenue", 0.0}, {"by_unit", gm::Json::object()}}}};
 }
 const bool registered = gm::StaticRegistry::Register(Clear);
@@ -49,6 +50,11 @@ void AdsLog::VideoOutcome(const std::string& placement, const std::string& outco
 void AdsLog::InterstitialShown(const std::string& placement, double seconds) {
   if (State().is_null()) Clear();
   State()["interstitials"].push_back({{"placement", placement}, {"seconds", Round(seconds)}});
+}
+
+void AdsLog::PopUp(const std::string& title, const std::string& message) {
+  if (State().is_null()) Clear();
+  State()["pop_ups"].push_back(title + ": " + message);
 }
 
 void AdsLog::Impression(const std::string& adUnit, const std::string& network, double revenue) {

@@ -14,10 +14,12 @@ class AdsLog {
   // outcome: "success", "cancel", "fail" or "timeout".
   static void VideoOutcome(const std::string& placement, const std::string& outcome);
   static void InterstitialShown(const std::string& placement, double seconds);
+  // A message the bridge showed the player ("SORRY" and its text).
+  static void PopUp(const std::string& title, const std::string& message);
   static void Impression(const std::string& adUnit, const std::string& network, double revenue);
   // {"videos": {placement: {requests, shows, success, cancel, fail, timeout}}, "interstitials": [...],
-  //  "impressions": {"count", "revenue", "by_unit"}, "banner": {"wanted", "on_screen", "shown"},
-  //  "initialized"}
+  //  "impressions": {"count", "revenue", "by_unit"}, "pop_ups": [...], "banner": {"wanted", "on_screen",
+  //  "shown"}, "initialized"}
   static gm::Json Report();
 };
 

@@ -39,23 +39,12 @@ void BannerMechanism::OnCreate() {
   Plinth::VideoSuccessEvent.Add(this, &BannerMechanism::AfterFullscreenAd);
 }
 
-void BannerMechanism::OnDestroy() {
-  Plinth::InterstitialCloseEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
-  Plinth::InterstitialFailEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
-  Plinth::VideoCancelEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
-  Plinth::VideoFailEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
-  Plinth::VideoSuccessEvent.Remove(this, &BannerMechanism::AfterFullscreenAd);
-  if (adsProvider_)
-    adsProvider_->BannerShowEvent.Remove(this, &BannerMechanism::CatchBanner);
-}
-
 void BannerMechanism::OnUpdate() {
   if (timerRunning_ && Now() - timer_ > refreshTimer_) ReloadBanners();
 }
 
 void BannerMechanism::SetAdsProvider(IAdsProvider* provider) {
-  if (adsProvider_)
-    adsProvider_->BannerShowEvent.Remove(this, &BannerMechanism::CatchBanner);
+  if (adsProvider_) adsProvider_->BannerShowEvent.Remove(this, &BannerMechanism::CatchBanner);
   adsProvider_ = provider;
   if (!provider) return;
   provider->BannerShowEvent.Add(this, &BannerMechanism::CatchBanner);

@@ -36,7 +36,6 @@ class BannerMechanism : public gm::Component {
 
  protected:
   void OnCreate() override;
-  void OnDestroy() override;
   void OnUpdate() override;
 
  private:

@@ -24,8 +24,6 @@ void InterstitialMechanism::Initialize() {
 }
 
 void InterstitialMechanism::OnDestroy() {
-  if (auto remote = RemoteConfigLink::Get()) remote->RemoteConfigLoadingSucceeded.Unsubscribe(remoteSub_);
-  Halvix::Core::WillDeinitialize.Remove(this, &InterstitialMechanism::DeinitializeCrossPromo);
   DestroyCpInterstitial();
 }
 

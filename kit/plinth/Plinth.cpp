@@ -130,16 +130,9 @@ void Plinth::Start() {
   Halvix::Core::WillDeinitialize.Add(this, &Plinth::OnCoreDeinitialization);
 }
 
+// Handlers of a destroyed component are dropped by the events themselves.
 void Plinth::OnDestroy() {
   wasDestroyed = true;
-  OnCoreDeinitialization();
-  if (auto remote = RemoteConfigLink::Get()) {
-    remote->RemoteConfigLoadingSucceeded.Unsubscribe(remoteOkSub_);
-    remote->RemoteConfigLoadingFailed.Unsubscribe(remoteFailSub_);
-    remote->FirebaseRemoteConfigInitializedSuccessful.Unsubscribe(remoteInitSub_);
-  }
-  Halvix::Core::InitializationSucceeded.Remove(this, &Plinth::OnCoreInitialization);
-  Halvix::Core::WillDeinitialize.Remove(this, &Plinth::OnCoreDeinitialization);
 }
 
 void Plinth::OnApplicationPause(bool paused) {

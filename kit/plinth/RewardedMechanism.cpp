@@ -23,8 +23,6 @@ void RewardedMechanism::Initialize() {
 }
 
 void RewardedMechanism::OnDestroy() {
-  if (auto remote = RemoteConfigLink::Get()) remote->RemoteConfigLoadingSucceeded.Unsubscribe(remoteSub_);
-  Halvix::Core::WillDeinitialize.Remove(this, &RewardedMechanism::DeinitializeCrossPromo);
   DestroyCpRewarded();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenOverlay.h"
+#include "platform/render/ShaderVariant.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
 
@@ -223,7 +224,8 @@ struct Program {
   GLint model = -1, viewProj = -1, normalMat = -1, lightVP = -1, color = -1, gloss = -1, metal = -1,
         hasTex = -1, tex = -1, lightCount = -1, lightDir = -1, lightColor = -1, lightOn = -1,
         shadowLight = -1, shadowSoft = -1, shadowTexel = -1, shadowMap = -1, ambientSky = -1,
-        ambientGround = -1, camPos = -1, emission = -1, transparent = -1, ignoreVertexColor = -1;
+        ambientGround = -1, camPos = -1, emission = -1, transparent = -1, ignoreVertexColor = -1, cutoff = -1,
+        bump = -1, cube = -1;
   void Load(const char* vs, const char* fs) {
     id = Link(vs, fs);
     auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -250,6 +252,9 @@ struct Program {
     emission = u("uEmission");
     transparent = u("uTransparent");
     ignoreVertexColor = u("uIgnoreVertexColor");
+    cutoff = u("uCutoff");
+    bump = u("uBump");
+    cube = u("uCube");
   }
 };
 
@@ -330,6 +335,9 @@ struct Renderer::Impl {
   bool ready = false;
   uint64_t generation = 0;
   Program lit, unlit, depth, coverage;
+  // Variants of the configurable shader by keyword set, compiled on first use.
+  std::unordered_map<uint32_t, Program> variants;
+  bool warnedUnprepared = false;
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
   size_t streamQuads = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -357,6 +365,7 @@ struct Renderer::Impl {
       shadowTex = shadowFbo = 0;
       shadowSize = 0;
       screenValid = false;
+      variants.clear();
     }
     generation = GraphicsDevice::generation();
     lit.Load(kVertexShader, kLitFragment);
@@ -408,7 +417,44 @@ struct Renderer::Impl {
     glDeleteProgram(lit.id);
     glDeleteProgram(unlit.id);
     glDeleteProgram(depth.id);
+    for (auto& [key, program] : variants) glDeleteProgram(program.id);
+    variants.clear();
     ready = false;
+  }
+
+  const Program& Variant(uint32_t key) {
+    auto it = variants.find(key);
+    if (it != variants.end()) return it->second;
+    Program& p = variants[key];
+    p.Load(ShaderVariant::VertexSource(key).c_str(), ShaderVariant::FragmentSource(key).c_str());
+    ++owner->stats_.shaderVariants;
+    return p;
+  }
+
+  // The configurable shader's blend and depth writing, as the material's blend mode wrote them.
+  static void UniversalBlend(const Material& m, bool transparent) {
+    auto factor = [](float code, GLenum fallback) {
+      switch (static_cast<int>(code)) {
+        case 0:
+          return static_cast<GLenum>(GL_ZERO);
+        case 1:
+          return static_cast<GLenum>(GL_ONE);
+        case 5:
+          return static_cast<GLenum>(GL_SRC_ALPHA);
+        case 10:
+          return static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA);
+        default:
+          return fallback;
+      }
+    };
+    if (transparent) {
+      glEnable(GL_BLEND);
+      glBlendFunc(factor(m.GetFloat("_SrcBlend", 5), GL_SRC_ALPHA),
+                  factor(m.GetFloat("_DstBlend", 10), GL_ONE_MINUS_SRC_ALPHA));
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glDepthMask(m.GetFloat("_ZWrite", transparent ? 0.0f : 1.0f) != 0 ? GL_TRUE : GL_FALSE);
   }
 
   static void DeleteMesh(GpuMesh& m) {
@@ -862,6 +908,7 @@ struct Renderer::Impl {
         std::shared_ptr<Material> mat =
             mats.empty() ? nullptr : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)];
         int queue = mat ? mat->renderQueue() : Material::kGeometryQueue;
+        if (queue < 0) queue = Material::kGeometryQueue;  // -1: the shader's own queue
         items.push_back({DrawKind::Mesh, m, layer, queue, dist, s, mat});
       }
     }
@@ -903,9 +950,21 @@ struct Renderer::Impl {
         GpuMesh* g = UseMesh(mesh);
         if (static_cast<size_t>(it.subMesh) >= g->ranges.size() || !g->ranges[it.subMesh].second) continue;
         const Material* mat = it.material.get();
+        bool universal = mat && ShaderVariant::Uses(*mat);
+        uint32_t key = universal ? ShaderVariant::Key(*mat) : 0;
+        if (universal && !ShaderVariant::Prepared(key)) {
+          if (!warnedUnprepared)
+            Console::Warning("Renderer: a '" + std::string(ShaderVariant::ShaderName) +
+                             "' material has no lighting keyword (its features were never written); drawn plain");
+          warnedUnprepared = true;
+          universal = false;
+        }
         bool unlitShader = mat && (mat->shader().rfind("Unlit", 0) == 0 || mat->shader() == "Sprite");
-        const Program& p = rows ? coverage : unlitShader ? unlit : lit;
+        // The coverage pass draws every material alike.
+        if (rows) universal = false;
+        const Program& p = rows ? coverage : universal ? Variant(key) : (unlitShader ? unlit : lit);
         glUseProgram(p.id);
+        if (universal) UniversalBlend(*mat, transparent);
         float cull = mat ? mat->GetFloat("_Cull", 2) : 2;
         if (cull < 0.5f) {
           glDisable(GL_CULL_FACE);
@@ -919,7 +978,17 @@ struct Renderer::Impl {
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
         SetMaterial(p, mat, transparent);
-        if (&p == &lit) {
+        if (universal) {
+          glUniform1f(p.cutoff, mat->GetFloat("_Cutoff", 0.5f));
+          glActiveTexture(GL_TEXTURE2);
+          glBindTexture(GL_TEXTURE_2D, TextureName(mat->GetTexture("_BumpMap")));
+          glUniform1i(p.bump, 2);
+          glActiveTexture(GL_TEXTURE3);
+          glBindTexture(GL_TEXTURE_2D, TextureName(mat->GetTexture("_Cube")));
+          glUniform1i(p.cube, 3);
+          glActiveTexture(GL_TEXTURE0);
+        }
+        if (&p == &lit || (universal && !ShaderVariant::Unlit(key))) {
           SetLighting(p, lights, it.layer, m->receiveShadows(), camPos);
           glActiveTexture(GL_TEXTURE1);
           glBindTexture(GL_TEXTURE_2D, shadowLight >= 0 ? shadowTex : 0);

@@ -33,6 +33,7 @@ class Renderer : public EngineSystem {
     int64_t cameraRenders = 0;
     int64_t screenRenders = 0;
     int64_t shadowPasses = 0;
+    int64_t shaderVariants = 0;  // variants of the configurable shader compiled
   };
 
   Renderer();

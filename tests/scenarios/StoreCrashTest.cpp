@@ -141,9 +141,9 @@ TEST_F(StoreCrash, EveryWriteOfABuyAndSellGameKeepsWholeOperations) {
   const std::vector<std::pair<const char*, Entries> > wholes = {
       {"before the purchase", kSeed}, {"bought", bought}, {"finished", finished}, {"sold", sold}};
 
-  // Then killed right after each write in turn, four games at a time.
+  // Then killed right after each write in turn, three games at a time.
   std::set<std::string> seen;
-  constexpr size_t kParallel = 4;
+  constexpr size_t kParallel = 3;
   for (size_t first = 1; first <= points.size(); first += kParallel) {
     std::vector<std::pair<size_t, pid_t> > running;
     for (size_t n = first; n < first + kParallel && n <= points.size(); ++n) {

@@ -15,6 +15,7 @@ namespace gm::android {
 
 namespace {
 Ref<PrivacyPopupDialog> current;
+PrivacyPopupDialog::Look look;
 const bool registered = StaticRegistry::Register([] { current.Reset(); });
 
 constexpr int kSortingOrder = 30000;  // over every game canvas
@@ -80,41 +81,55 @@ PrivacyPopupDialog* PrivacyPopupDialog::Open(const Texts& texts, bool pauseGame,
   return dialog;
 }
 
-void PrivacyPopupDialog::Build() {
-  Transform* root = &transform();
-  RectTransform& backdrop = RectTransform::Create(BackdropName, root);
+void PrivacyPopupDialog::SetLook(Look l) {
+  look = std::move(l);
+}
+
+PrivacyPopupDialog::Parts PrivacyPopupDialog::BuildPlain(Transform& root, const Texts& texts) {
+  Parts parts;
+  RectTransform& backdrop = RectTransform::Create(BackdropName, &root);
   backdrop.Stretch();
   backdrop.sceneObject().AddComponent<Image>()->SetColor(kBackdrop);
-  backdrop.sceneObject().AddComponent<Button>()->onClick.Subscribe([this] { ShowCancelMessage(); }, this);
+  parts.backdrop = backdrop.sceneObject().AddComponent<Button>();
 
   // Tall enough for the default text at a readable size; longer texts wrap inside the text box.
   const Vector2 panelSize{940, 1040};
-  RectTransform& panel = Box(PanelName, root, {0.5f, 0.5f}, {0, 40}, panelSize);
+  RectTransform& panel = Box(PanelName, &root, {0.5f, 0.5f}, {0, 40}, panelSize);
   panel.sceneObject().AddComponent<Image>()->SetColor(kPanel);
 
   RectTransform& title = Box(TitleName, &panel, {0.5f, 1}, {0, -90}, {840, 110});
-  AddLabel(title.sceneObject(), texts_.title, 62, kTitle, true);
+  AddLabel(title.sceneObject(), texts.title, 62, kTitle, true);
 
   RectTransform& body = Box(TextName, &panel, {0.5f, 1}, {0, -370}, {840, 420});
-  Label* text = AddLabel(body.sceneObject(), texts_.description, 44, kBody, false);
+  Label* text = AddLabel(body.sceneObject(), texts.description, 44, kBody, false);
   text->SetAlignment(TextAnchor::UpperCenter);
   text->SetLineSpacing(1.15f);
 
-  // The Part's argument order: terms of service before privacy policy.
-  const std::string termsUrl = texts_.termsUrl, privacyUrl = texts_.privacyUrl;
-  AddButton(TermsButtonName, &panel, {-215, 330}, {400, 120}, kLink, texts_.termsButton, kLinkText, 38, false)
-      ->onClick.Subscribe([termsUrl] { UrlOpener::Open(termsUrl); }, this);
-  AddButton(PrivacyButtonName, &panel, {215, 330}, {400, 120}, kLink, texts_.privacyButton, kLinkText, 38,
-            false)
-      ->onClick.Subscribe([privacyUrl] { UrlOpener::Open(privacyUrl); }, this);
-  AddButton(AcknowledgeButtonName, &panel, {0, 140}, {830, 160}, kAccept, texts_.acknowledgeButton, kTitle,
-            50, true)
-      ->onClick.Subscribe([this] { Acknowledge(); }, this);
+  // Terms of service before privacy policy, as the native's arguments come.
+  parts.terms = AddButton(TermsButtonName, &panel, {-215, 330}, {400, 120}, kLink, texts.termsButton,
+                          kLinkText, 38, false);
+  parts.privacy = AddButton(PrivacyButtonName, &panel, {215, 330}, {400, 120}, kLink, texts.privacyButton,
+                            kLinkText, 38, false);
+  parts.acknowledge = AddButton(AcknowledgeButtonName, &panel, {0, 140}, {830, 160}, kAccept,
+                                texts.acknowledgeButton, kTitle, 50, true);
 
   RectTransform& cancel =
-      Box(CancelMessageName, root, {0.5f, 0.5f}, {0, 40 - panelSize.y / 2 - 90}, {940, 120});
-  cancelMessage_ = AddLabel(cancel.sceneObject(), texts_.cancelMessage, 40, kCancel, true);
-  cancel.sceneObject().SetActive(false);
+      Box(CancelMessageName, &root, {0.5f, 0.5f}, {0, 40 - panelSize.y / 2 - 90}, {940, 120});
+  parts.cancelMessage = AddLabel(cancel.sceneObject(), texts.cancelMessage, 40, kCancel, true);
+  return parts;
+}
+
+void PrivacyPopupDialog::Build() {
+  Parts parts = look ? look(transform(), texts_) : BuildPlain(transform(), texts_);
+  if (parts.backdrop) parts.backdrop->onClick.Subscribe([this] { ShowCancelMessage(); }, this);
+  const std::string termsUrl = texts_.termsUrl, privacyUrl = texts_.privacyUrl;
+  if (parts.terms) parts.terms->onClick.Subscribe([termsUrl] { UrlOpener::Open(termsUrl); }, this);
+  if (parts.privacy) parts.privacy->onClick.Subscribe([privacyUrl] { UrlOpener::Open(privacyUrl); }, this);
+  if (parts.acknowledge) parts.acknowledge->onClick.Subscribe([this] { Acknowledge(); }, this);
+  if (parts.cancelMessage) {
+    cancelMessage_ = parts.cancelMessage;
+    parts.cancelMessage->sceneObject().SetActive(false);
+  }
 }
 
 void PrivacyPopupDialog::ShowCancelMessage() {

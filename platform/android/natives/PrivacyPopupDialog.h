@@ -6,8 +6,10 @@
 #include "platform/core/Ref.h"
 
 namespace gm {
+class Button;
 class Label;
-}
+class Transform;
+}  // namespace gm
 
 namespace gm::android {
 
@@ -31,6 +33,19 @@ class PrivacyPopupDialog : public Component {
     std::string title, description, termsButton, privacyButton, acknowledgeButton, termsUrl, privacyUrl,
         cancelMessage;
   };
+  // What a look builds under the dialog's root canvas, with the names above; the dialog wires the buttons
+  // and shows the cancel message (built hidden or not: the dialog hides it) after a press on the backdrop.
+  struct Parts {
+    Button* backdrop = nullptr;
+    Button* terms = nullptr;
+    Button* privacy = nullptr;
+    Button* acknowledge = nullptr;
+    Label* cancelMessage = nullptr;
+  };
+  using Look = std::function<Parts(Transform& root, const Texts& texts)>;
+  // The game's look for the dialog (the app installs it); without one the dialog is drawn plain.
+  static void SetLook(Look look);
+  static Parts BuildPlain(Transform& root, const Texts& texts);
 
   // Builds the dialog over everything (main thread). closed runs once, when acknowledge is pressed or the
   // dialog is answered by the settings, after the dialog is gone.

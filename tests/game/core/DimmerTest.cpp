@@ -98,12 +98,21 @@ TEST_F(DimmerTest, HideClearsWithinHalfTheDurationAndNeverDarkensAgain) {
   EXPECT_FALSE(dimmer->IsActive());
 }
 
+// Also when the first fade is shorter than a frame: it covers and ends in the same frame as the callback
+// starts the next one, which must not be switched off with it.
 TEST_F(DimmerTest, ACoverCallbackThatStartsAnotherFadeKeepsItRunning) {
-  int second = 0;
-  dimmer->Execute(0.3f, [&] { dimmer->Show(0.3f, [&] { ++second; }); });
-  Frames(40);  // past the end of the first fade
-  EXPECT_TRUE(dimmer->IsActive());
-  EXPECT_EQ(second, 1);
+  for (float duration : {0.5f, 0.01f}) {
+    SCOPED_TRACE(duration);
+    dimmer->duration = duration;
+    int second = 0;
+    dimmer->Execute(0.3f, [&] { dimmer->Show(0.3f, [&] { ++second; }); });
+    Frames(40);  // past the end of the first fade
+    EXPECT_TRUE(dimmer->IsActive());
+    EXPECT_EQ(second, 1);
+    dimmer->Hide();
+    Frames(40);
+    EXPECT_FALSE(dimmer->IsActive());
+  }
 }
 
 TEST(SetRotationTest, FacesStraightDownWhateverItsParent) {

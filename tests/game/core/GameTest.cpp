@@ -13,6 +13,7 @@
 #include "game/core/Layers.h"
 #include "game/core/Manager.h"
 #include "game/core/RepairableObject.h"
+#include "game/core/UniversalShaderUtility.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/files/AppFolders.h"
@@ -79,6 +80,32 @@ TEST_F(GameTest, TheMainSceneStartsAFreshInstallWithCarZeroAndStoresNothing) {
 }
 
 // Every catalogue car and every rim model instantiates with the structure the game relies on.
+// Content materials come through the material utility: each carries the keywords of its request, so the
+// renderer draws it with its own variant; the paint shows the body's vertex colours with highlights.
+TEST_F(GameTest, ContentMaterialsAreMadeThroughTheMaterialUtility) {
+  auto config = Config::LoadPacked();
+  ASSERT_FALSE(config->objects.empty());
+  gm::SceneObject* root = gm::Resources::Instantiate(config->objects[0].ObjectPath());
+  ASSERT_NE(root, nullptr);
+  auto* car = root->GetComponent<RepairableObject>();
+  ASSERT_TRUE(car && car->paintMaterial);
+  const std::set<std::string> paint(car->paintMaterial->keywords().begin(), car->paintMaterial->keywords().end());
+  EXPECT_EQ(paint, (std::set<std::string>{"LIGHTING_BLINNPHONG", "USE_VC", "USE_SKYBOX"}));
+  int materials = 0;
+  for (gm::MeshRenderer* r : root->GetComponentsInChildren<gm::MeshRenderer>(true))
+    for (const auto& m : r->materials()) {
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->shader(), UniversalShaderUtility::ShaderName);
+      int lighting = 0;
+      for (const char* k : {"LIGHTING_LAMBERT", "LIGHTING_BLINNPHONG"}) lighting += m->IsKeywordEnabled(k);
+      EXPECT_EQ(lighting, 1) << "one lighting model";
+      EXPECT_FALSE(m->IsKeywordEnabled("USE_COLOR") && m->IsKeywordEnabled("USE_VC"));
+      EXPECT_EQ(m->renderQueue(), -1);
+      ++materials;
+    }
+  EXPECT_GT(materials, 3);
+}
+
 TEST_F(GameTest, EveryCarAndWheelResourceHasItsStructure) {
   auto config = Config::LoadPacked();
   ASSERT_FALSE(config->objects.empty());

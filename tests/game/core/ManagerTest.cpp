@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CarTestKit.h"
 #include "GameFixture.h"
 #include "game/core/CameraContainer.h"
 #include "game/core/ColorContainer.h"
@@ -258,20 +259,45 @@ TEST_F(ManagerTest, VibrationIsRateLimited) {
   EXPECT_EQ(Haptics::PulseCount(), 2);
 }
 
+// The box car, untouched, has missed spots everywhere: what decides is the rest.
 TEST_F(ManagerTest, QualityControlIsOfferedOnlyWhenItCanRun) {
-  Start();
+  RegisterTestCar("box", TestCar{});
+  ObjectData box;
+  box.name = "box";
+  config->objects.push_back(box);
+  Start(4);
+  ASSERT_NE(Manager::RepairableObject(), nullptr);
   Manager::SetPhase(1);
-  EXPECT_FALSE(Manager::IsQualityControlAvailable());  // fewer than two games
-  Manager::GameCount().SetValue(2);
-  Services::VideoEnabled = false;
-  EXPECT_FALSE(Manager::IsQualityControlAvailable());
-  Services::VideoEnabled = true;
-  // The untouched car reports no missed spot, so nothing opens.
   int opened = 0;
   Manager::OnQualityControl.Subscribe([&] { ++opened; });
+  struct Case {
+    const char* name;
+    int games;
+    bool video, fixing, open, offered;
+  };
+  for (const Case& c :
+       {Case{"fewer than two games", 1, true, false, false, false},
+        Case{"no video", 2, false, false, false, false}, Case{"while fixing", 2, true, true, false, false},
+        Case{"already open", 2, true, false, true, false}, Case{"offered", 2, true, false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    Manager::GameCount().SetValue(c.games);
+    Services::VideoEnabled = c.video;
+    Manager::Fixing = c.fixing;
+    Manager::QualityControl = c.open;
+    const int before = opened;
+    EXPECT_EQ(Manager::IsQualityControlAvailable(), c.offered);
+    EXPECT_EQ(opened - before, c.offered ? 1 : 0);
+    if (c.offered) {
+      EXPECT_TRUE(Manager::QualityControl);
+      EXPECT_FALSE(Manager::RepairableObject()->inaccuracies.empty());
+    }
+  }
+  // A car without a missed spot opens nothing.
+  Manager::Fixing = Manager::QualityControl = false;
+  Manager::LoadObject(0);
   EXPECT_FALSE(Manager::IsQualityControlAvailable());
   EXPECT_FALSE(Manager::QualityControl);
-  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(ManagerTest, MissedSpotsAreShownOneAfterAnother) {
@@ -292,7 +318,12 @@ TEST_F(ManagerTest, MissedSpotsAreShownOneAfterAnother) {
   EXPECT_NEAR(glm::dot(rig->transform->forward(), -glm::normalize(camera)), 1, 1e-4f);
   EXPECT_EQ(rig->Near(), 1.0f);
   EXPECT_EQ(rig->FOV(), 60.0f);
-  Frames(60 * 3 + 30);  // three seconds on, the next spot is faded in
+  // The drift starts at 0.2 units a second and eases off by a quarter a second: about 0.175 in a second.
+  Frames(60);
+  const gm::Vector3 drifted = rig->transform->position();
+  EXPECT_NEAR(glm::distance(camera, spot) - glm::distance(drifted, spot), 0.175f, 0.01f);
+  EXPECT_NEAR(glm::dot(glm::normalize(drifted - camera), rig->transform->forward()), 1, 1e-3f);
+  Frames(60 * 2 + 30);  // three seconds on, the next spot is faded in
   EXPECT_EQ(Manager::Inaccuracy(), 1);
 
   int fixing = 0;
@@ -450,6 +481,26 @@ TEST_F(ManagerTest, TheCameraGlidesToTheStageAndStopsInTheFinishedPhase) {
   Manager::SetStage(2);  // the roof stage widens the view
   Frames(300);
   EXPECT_NEAR(rig->FOV(), 100, 0.5f);
+
+  // The finished car: the camera keeps still until asked to glide, then glides eight times as fast as
+  // while working and stops on the viewpoint.
+  Manager::SetPhase(4);
+  ASSERT_EQ(Manager::Phase(), 4);
+  Frames(1);
+  ASSERT_FALSE(Manager::CameraAnimating);
+  const gm::Vector3 still = rig->transform->position();
+  Manager::SetStage(3);
+  Frames(30);
+  EXPECT_EQ(rig->transform->position(), still);
+  Manager::CameraAnimating = true;
+  const float far = glm::distance(rig->transform->position(), manager->Viewpoint(3)->position());
+  Frames(1);
+  // A sixtieth of a second at 20 per second covers a third of the way (2.5 per second: a 24th).
+  EXPECT_NEAR(glm::distance(rig->transform->position(), manager->Viewpoint(3)->position()), far * 2 / 3,
+              far * 0.02f);
+  Frames(60);
+  EXPECT_FALSE(Manager::CameraAnimating);
+  EXPECT_LT(glm::distance(rig->transform->position(), manager->Viewpoint(3)->position()), 0.01f);
 }
 
 // In the wheel phase the camera glides along one side of the car but never through it: going from wheel 1

@@ -344,6 +344,35 @@ TEST_F(PainterTest, PaintingBlendsTowardsThePaintAndTheMaterialTowardsItsFinish)
   EXPECT_EQ(paint.GetFloat(ShaderProperties::Metallic), metal);
 }
 
+// A painter made while a colour other than the first is chosen sprays that colour from the start.
+TEST_F(PainterTest, TheAirbrushStartsInTheChosenColour) {
+  Manager::SetColor(2);
+  Painter* later = Painter::Assemble(tools.polisher, tools.airbrush, game, tools.inputCamera, tools.rayMask);
+  ASSERT_NE(later->AirbrushTool(), nullptr);
+  ASSERT_NE(later->AirbrushTool()->sprite(), nullptr);
+  EXPECT_EQ(later->AirbrushTool()->sprite()->color(), Manager::Color()->value);
+  EXPECT_NE(Manager::Color()->value, gm::Color::White());
+  ASSERT_NE(later->AirbrushTool()->particle(), nullptr);
+  EXPECT_EQ(later->AirbrushTool()->particle()->startColor(), Manager::Color()->value);
+}
+
+// While quality control is open a held finger works nothing and the tool stays still; once it closes the
+// same hold polishes.
+TEST_F(PainterTest, UnderQualityControlAHeldFingerWorksNothing) {
+  ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
+  MeshContainer& m = car->meshes[0];
+  const std::vector<gm::Vector3> before = m.vertices;
+  Manager::QualityControl = true;
+  HoldToolAt(Screen(gm::Vector3(-0.9f, 0.8f, 0.6f)));
+  Frames(30);
+  EXPECT_EQ(m.vertices, before);
+  EXPECT_EQ(painter->RotorSpeed(), 0.0f);
+  Manager::QualityControl = false;
+  Frames(30);
+  EXPECT_NE(m.vertices, before);
+  EXPECT_GT(painter->RotorSpeed(), 0.0f);
+}
+
 TEST_F(PainterTest, QualityControlHidesBothTools) {
   ASSERT_TRUE(tools.polisher->activeSelf());
   Manager::OnQualityControl.Raise();

@@ -11,6 +11,7 @@
 #include "content/ContentMaterials.h"
 #include "content/WheelGenerator.h"
 #include "game/core/Control.h"
+#include "game/core/Layers.h"
 #include "game/core/Manager.h"
 #include "game/core/Painter.h"
 #include "game/core/Parameter.h"
@@ -18,6 +19,7 @@
 #include "game/core/RepairableObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Vectors.h"
 #include "platform/render/MeshRenderer.h"
@@ -585,6 +587,68 @@ TEST_F(DynoTest, TheRunMeasuresThePowerOnceAfterFiveSeconds) {
   // The driven front wheels turned; the rear ones (markers of a fixed-wheel car) did not.
   EXPECT_NE(car->wheels[0].transform->localRotation(), gm::Quaternion(1, 0, 0, 0));
   EXPECT_EQ(car->wheels[1].transform->localRotation(), gm::Quaternion(1, 0, 0, 0));
+}
+
+// The car in the garage is drawn on the shadow layer while it stands on the dynamometer, and back on the
+// default layer once it leaves.
+TEST_F(DynoTest, TheCarIsOnTheShadowLayerOnlyOnTheDynamometer) {
+  Frames(30);  // the screen covered, the dynamometer loads
+  RepairableObject* garageCar = Manager::RepairableObject();
+  ASSERT_NE(garageCar, nullptr);
+  ASSERT_FALSE(garageCar->renderers.empty());
+  for (auto& r : garageCar->renderers) EXPECT_EQ(r->sceneObject().layer(), Layers::Shadow());
+  Manager::UnloadDynamometer();
+  for (auto& r : garageCar->renderers) EXPECT_EQ(r->sceneObject().layer(), Layers::Default());
+  EXPECT_NE(Layers::Shadow(), Layers::Default());
+}
+
+// Revving before the run rolls the body a degree; during the run a held finger lifts its nose by up to two
+// degrees as the wheels speed up; letting go levels it.
+TEST_F(DynoTest, TheBodyRollsWhenRevvedAndLiftsItsNoseInTheRun) {
+  auto angles = [&] {
+    gm::Vector3 e = car->body->localEulerAngles();
+    for (float* a : {&e.x, &e.y, &e.z})
+      if (*a > 180) *a -= 360;
+    return e;
+  };
+  Control::Report(true);
+  Frames(25);
+  ASSERT_LT(car->RPM, 8000.0f) << "the limiter is not reached yet";
+  EXPECT_NEAR(angles().z, 1, 0.05f);
+  EXPECT_NEAR(angles().x, 0, 0.01f);
+  Control::Report(false);
+  Frames(40);
+  EXPECT_NEAR(angles().z, 0, 0.02f);
+
+  car->RPM = 7000;
+  car->StartDynoTest(nullptr);
+  Control::Report(true);
+  Frames(150);
+  const float lift = -2 * gm::Mathf::Clamp01(car->WheelSpeed / 1700);
+  EXPECT_LT(lift, -0.5f);
+  EXPECT_NEAR(angles().x, lift, 0.15f);
+  EXPECT_NEAR(angles().z, 0, 0.02f);
+  Control::Report(false);
+  Frames(120);
+  EXPECT_NEAR(angles().x, 0, 0.02f);
+}
+
+// The measured share of power follows the curve at the revs, faded in over the first half second.
+TEST_F(DynoTest, ThePowerFadesInOverHalfASecond) {
+  car->RPM = 7000;
+  car->StartDynoTest(nullptr);
+  const float start = gm::Time::time();
+  Control::Report(true);
+  int faded = 0;
+  for (int f = 0; f < 60; ++f) {
+    Frames(1);
+    if (car->PowerRatio == 0) continue;  // the clutch drop comes first
+    const float t = gm::Time::time() - start;
+    const float full = config->powerCurves[0].Evaluate(car->RPM);
+    EXPECT_NEAR(car->PowerRatio, full * gm::Mathf::Clamp01(t / 0.5f), 0.02f) << t;
+    if (t < 0.4f) ++faded;
+  }
+  EXPECT_GE(faded, 10);
 }
 
 TEST_F(DynoTest, ACarWithoutPowerGetsNothingFromTheDynamometer) {

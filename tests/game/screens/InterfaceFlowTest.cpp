@@ -161,9 +161,9 @@ TEST_F(InterfaceFlowTest, AWholeCarGoesThroughItsPanelsInOrderIncludingQualityCo
   ASSERT_TRUE(Tap("toolProgress/continueButton"));
   Frames(20);
   EXPECT_EQ(shops, 1);
-  std::vector<std::string> expected{"tapToPlay",   "phaseControl",   "stageControl", "tapToPlay", "colors",
-                                    "phaseControl", "stageControl",   "qualityControl", "inaccuracy", "background", "summary",
-                                    "offers",       "toolProgress"};
+  std::vector<std::string> expected{
+      "tapToPlay",      "phaseControl", "stageControl", "tapToPlay", "colors", "phaseControl", "stageControl",
+      "qualityControl", "inaccuracy",   "background",   "summary",   "offers", "toolProgress"};
   EXPECT_EQ(UserInterface::ScreensShown(), expected);
 }
 
@@ -218,7 +218,7 @@ TEST_F(InterfaceFlowTest, TheCoinCounterRunsForHalfASecondAndALaterChangeRunsOnF
   EXPECT_GT(half, 5000);
   EXPECT_LT(half, 9000);
   EXPECT_GT(ui->coinsContainer->localScale().x, 1.1f);  // the pop settles to 1
-  Manager::Coins().SetValue(3000);  // a purchase meanwhile: down from the value shown
+  Manager::Coins().SetValue(3000);                      // a purchase meanwhile: down from the value shown
   Frames(1);
   EXPECT_LE(std::abs(ui->shownCoins() - half), 600);
   Frames(40);
@@ -234,7 +234,10 @@ TEST_F(InterfaceFlowTest, TheLevelBarFillsBetweenTheThresholdsAndNamesTheLevel) 
     int exp;
     const char* label;
     float fill;
-  } cases[] = {{500, "LEVEL 1", 0.5f}, {1000, "LEVEL 2", 0}, {1750, "LEVEL 2", 0.5f}, {6999, "LEVEL 4", 2499.0f / 2500}};
+  } cases[] = {{500, "LEVEL 1", 0.5f},
+               {1000, "LEVEL 2", 0},
+               {1750, "LEVEL 2", 0.5f},
+               {6999, "LEVEL 4", 2499.0f / 2500}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exp);
     Manager::Exp().SetValue(c.exp);

@@ -5,6 +5,7 @@
 #include "kit/plinth/AdsFixture.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/Plinth.h"
+#include "platform/core/Console.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/sdk/MediationSdk.h"
 #include "platform/sdk/SocialSdk.h"
@@ -234,6 +235,44 @@ TEST_F(IronSourceProviderTest, PaidImpressionsAreRecordedAndLoggedAsPurchasesWhe
   EXPECT_EQ(log["count"], 2);
   EXPECT_DOUBLE_EQ(log["revenue"].get<double>(), 0.5);
   EXPECT_EQ(log["by_unit"]["rewarded_video"]["count"], 2);
+}
+
+// Without the advertising-identifier consent the adapter says so and goes on.
+TEST_F(IronSourceProviderTest, MissingAdvertisingConsentIsWarned) {
+  StartAds();
+  IronSourceProvider& p = Provider();
+  std::vector<std::string> warnings;
+  int listener = gm::Console::AddListener([&](gm::LogLevel level, const std::string& l) {
+    if (level == gm::LogLevel::Warning) warnings.push_back(l);
+  });
+  Seconds(1);
+  EXPECT_TRUE(p.IsVideoAvailable("CONTINUE"));
+  consent->status[ConsentLink::AdvertisingIdentifier] = ConsentLink::Denied;
+  EXPECT_TRUE(p.IsVideoAvailable("CONTINUE"));
+  gm::Console::RemoveListener(listener);
+  EXPECT_EQ(warnings, std::vector<std::string>{"Advertising identifier consent not granted!"});
+}
+
+// One interstitial load at a time; a failed one stays failed until the next question.
+TEST_F(IronSourceProviderTest, InterstitialLoadsAreNotDoubled) {
+  gm::MediationSettings s;
+  s.fillRate = 0;
+  Mediation(s);
+  StartAds();
+  IronSourceProvider& p = Provider();
+  int requests = 0, failures = 0;
+  p.GetInterstitialRequestEvent.Subscribe([&] { ++requests; });
+  p.InterstitialCachedFailEvent.Subscribe([&] { ++failures; });
+  Seconds(0.2);  // the start-up load is under way
+  EXPECT_FALSE(p.IsInterstitialReady("A"));
+  p.StartCachingInterstitial();
+  EXPECT_EQ(requests, 0);
+  Seconds(5);
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(requests, 0) << "no reload by itself";
+  EXPECT_FALSE(p.IsInterstitialReady("A"));
+  EXPECT_FALSE(p.IsInterstitialReady("A"));
+  EXPECT_EQ(requests, 1);
 }
 
 }  // namespace

@@ -47,7 +47,10 @@ TEST_F(MechanismsTest, RewardedTurnsFollowTheInterval) {
     std::vector<std::string> shown;
   } cases[] = {
       {"interval 3", "3", true, {"provider A", "provider A", "cross-promotion", "provider A"}},
-      {"interval 3, no cross-promotion", "3", false, {"provider A", "provider A", "provider A", "provider A"}},
+      {"interval 3, no cross-promotion",
+       "3",
+       false,
+       {"provider A", "provider A", "provider A", "provider A"}},
       {"interval 0", "0", true, {"provider A", "provider A", "provider A", "provider A"}},
       {"unparsable interval", "abc", true, {"provider A", "provider A", "provider A", "provider A"}},
   };

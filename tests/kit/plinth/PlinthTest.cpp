@@ -7,6 +7,7 @@
 #include "kit/plinth/BannerMechanism.h"
 #include "platform/core/Console.h"
 #include "platform/core/SceneObject.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/sdk/MediationSdk.h"
 #include "platform/sdk/SocialSdk.h"
 
@@ -200,6 +201,43 @@ TEST_F(PlinthTest, TheFacadeIsNotRecreatedAfterItsDestruction) {
   EXPECT_EQ(Plinth::Instance(), nullptr);
   EXPECT_EQ(gm::SceneObject::Find("Plinth"), nullptr);
   EXPECT_EQ(Plinth::GetLocalParameter("appId"), "");
+}
+
+}  // namespace
+}  // namespace Tarnwick::test
+
+namespace Tarnwick::test {
+namespace {
+
+// "wait_for_deeplink": the first run waits the configured seconds, then (every run) for attribution data,
+// which the attribution kit answers at the latest after 10 seconds.
+TEST_F(PlinthTest, TheDeepLinkWaitDelaysTheAdsOnTheFirstRun) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> local;
+    bool firstRun;
+    double seconds;
+  } cases[] = {
+      {"first run, 3 s", {{"deeplink_wait_time", "3"}}, true, 13},
+      {"first run, the misspelt key", {{"deepling_wait_time", "4"}}, true, 14},
+      {"first run, both keys", {{"deeplink_wait_time", "2"}, {"deepling_wait_time", "4"}}, true, 12},
+      {"first run, unparsable", {{"deeplink_wait_time", "soon"}}, true, 16},
+      {"second run", {{"deeplink_wait_time", "3"}}, false, 10},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    auto local = c.local;
+    local["wait_for_deeplink"] = "TRUE";
+    WriteConfiguration(local);
+    if (!c.firstRun) gm::PreferenceStore::Instance().SetInt(Plinth::FirstSessionKey, 0);
+    consent->status[C::Analytics] = C::Granted;
+    Plinth::StartPlinth();
+    Seconds(c.seconds - 0.2);
+    EXPECT_FALSE(Plinth::InitializationComplete()) << c.name;
+    Seconds(0.4);
+    EXPECT_TRUE(Plinth::InitializationComplete()) << c.name;
+  }
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ class CoreTest : public ::testing::Test {
     gm::PreferenceStore::Close();
     started.clear();
     stopped.clear();
+    Plugins::events.clear();
     Core::InitializationSucceeded.Subscribe([this] { events_.push_back("succeeded"); });
     Core::InitializationFailed.Subscribe([this] { events_.push_back("failed"); });
   }

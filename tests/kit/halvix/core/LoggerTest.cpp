@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct Banner {
     return Halvix::Log::CanDisplayLog(config, severity);
   }
   static void Warn() { Halvix::Log::Warning("banner warning"); }
+  static void Numbered(Logger& logger, int n) { logger.Log("n" + std::to_string(n), 0, Severity::Warning); }
 };
 }  // namespace Halvix::CrossPromo
 namespace Halvix::Privacy {
@@ -279,30 +281,42 @@ TEST_F(LoggerTest, LoadersAddTheirConfigsAndFollowChanges) {
   EXPECT_TRUE(logger.AutogenerateCategories());  // after a change: every loader counts
 }
 
+// Four threads log numbered messages while the configuration changes under them: the stable output gets
+// every message exactly once, none lost and none doubled.
 TEST_F(LoggerTest, LoggingWhileConfigurationChangesIsSafe) {
   Logger logger{Logger::LoaderList{}};
   auto stable = AddCapture(logger, {Rule("Halvix.CrossPromo", Severity::All)});
-  std::atomic<bool> stop{false};
+  constexpr int kThreads = 4, kEach = 1500;
+  std::atomic<bool> go{false};
+  std::atomic<int> done{0};
   std::vector<std::thread> writers;
-  for (int t = 0; t < 4; ++t)
-    writers.emplace_back([&] {
-      while (!stop.load()) {
-        Halvix::CrossPromo::Banner::Show(logger, Severity::Warning);
-        logger.Log(MessageBuilder([] { return std::string("built"); }), 0, Severity::Error);
-      }
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) Halvix::CrossPromo::Banner::Numbered(logger, t * kEach + i);
+      ++done;
     });
-  for (int i = 0; i < 300; ++i) {
+  go = true;
+  int changes = 0;
+  while (done.load() < kThreads || changes < 300) {
     auto extra = std::make_shared<TestOutputConfig>();
     extra->categories = std::vector<CategoryConfig>{Rule("Halvix", Severity::Error)};
     logger.AddConfig(extra);
     logger.RemoveConfig(extra);
+    ++changes;
   }
-  stop = true;
   for (auto& w : writers) w.join();
-  // Every message reached the stable output exactly once per call, whatever changed meanwhile.
-  auto lines = Output(logger, stable).Lines();
-  EXPECT_GT(lines.size(), 0u);
-  for (auto& l : lines) EXPECT_TRUE(l.message == "banner" || l.message == "built");
+  std::vector<int> seen(kThreads * kEach, 0);
+  int foreign = 0;
+  for (auto& l : Output(logger, stable).Lines()) {
+    int n = l.message.size() > 1 && l.message[0] == 'n' ? std::stoi(l.message.substr(1)) : -1;
+    if (n >= 0 && n < kThreads * kEach)
+      ++seen[static_cast<size_t>(n)];
+    else
+      ++foreign;
+  }
+  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kThreads * kEach) << "lost or doubled messages";
 }
 
 TEST(CallerCategoriesTest, FromSignatures) {

@@ -34,36 +34,42 @@ TEST(ThreadUtilityTest, MainThreadCallRunsAtOnceAndWarnsUntilFirstPump) {
   EXPECT_EQ(order.back(), "again");
 }
 
+// The main thread pumps all the while the workers queue; each worker waits half-way for a pump that came
+// after its first half, so queueing and pumping surely overlap. Nothing is lost, run twice or run off the
+// main thread, and each worker's callbacks run in the order it queued them.
 TEST(ThreadUtilityTest, QueuedFromWorkersRunOnPumpOnceEachInOrder) {
   gm::Engine engine;
-  constexpr int kThreads = 4, kEach = 500;
+  ThreadUtility::InvokeAwaitingCallbacks();
+  constexpr int kThreads = 4, kEach = 2000;
   std::vector<std::vector<int>> seen(kThreads);
   std::atomic<int> ranOffMain{0};
+  std::atomic<int> pumps{0};
+  std::atomic<int> finished{0};
   std::vector<std::thread> producers;
   for (int t = 0; t < kThreads; ++t)
     producers.emplace_back([&, t] {
-      for (int i = 0; i < kEach; ++i)
+      for (int i = 0; i < kEach; ++i) {
+        if (i == kEach / 2) {
+          const int seenPumps = pumps.load();
+          while (pumps.load() < seenPumps + 2) std::this_thread::yield();
+        }
         ThreadUtility::ExecuteOnMainThread([&, t, i] {
           if (!ThreadUtility::IsMainThread()) ranOffMain++;
           seen[t].push_back(i);
         });
+      }
+      ++finished;
     });
-  // Pump while producing: nothing is lost or run twice across pumps.
-  int pumps = 0;
-  auto total = [&] {
-    size_t n = 0;
-    for (auto& s : seen) n += s.size();
-    return n;
-  };
-  for (auto& p : producers) p.join();
-  while (total() < size_t(kThreads * kEach) && pumps < 1000) {
+  while (finished.load() < kThreads) {
     ThreadUtility::InvokeAwaitingCallbacks();
     ++pumps;
   }
+  for (auto& p : producers) p.join();
+  ThreadUtility::InvokeAwaitingCallbacks();
   EXPECT_EQ(ranOffMain.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
-    ASSERT_EQ(seen[t].size(), size_t(kEach));
-    for (int i = 0; i < kEach; ++i) EXPECT_EQ(seen[t][i], i);  // per producer, in the order queued
+    ASSERT_EQ(seen[t].size(), size_t(kEach)) << "worker " << t;
+    for (int i = 0; i < kEach; ++i) ASSERT_EQ(seen[t][i], i) << "worker " << t;  // in the order queued
   }
 }
 
