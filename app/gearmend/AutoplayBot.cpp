@@ -71,9 +71,8 @@ constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
 constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
 constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndTimeout = 60;
-// A person's taps come at least this far apart; and how often the bot takes a rewarded video when one is
-// offered (the settings decide whether it plays).
-constexpr double kBetweenPresses = 0.25, kVideoChance = 0.35;
+// A person's taps come at least this far apart.
+constexpr double kBetweenPresses = 0.25;
 // What polishing leaves on the body: a neutral white at half alpha.
 constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 
@@ -143,10 +142,9 @@ struct AutoplayBot::Impl {
   int sold = 0;
   // The screen: a tap in progress, the last press, the phase's done button wanted, the offers' page,
   // videos tried for this car, the end of the level panel.
-  bool tapping = false, wantDone = false, triedBestVideo = false, triedRewardVideo = false;
+  bool tapping = false, wantDone = false;
   // The look: the colour wanted (and its tab), the rims to browse past.
-  bool colorPicked = false, colorTabPressed = false, triedColorVideo = false, triedRimVideo = false,
-       triedFixVideo = false;
+  bool colorPicked = false, colorTabPressed = false, triedFixVideo = false, fixingSeen = false;
   int colorTarget = -1, rimSteps = -1;
   gm::Vector2 tapAt{0, 0};
   double now_ = 0, lastPress = -1, levelWait = -1, completeAt = -1;
@@ -418,8 +416,6 @@ struct AutoplayBot::Impl {
     return digits.empty() ? -1 : std::stoi(digits);
   }
 
-  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
-
   static Gearmend::UserInterface* Hud() { return Gearmend::UserInterface::Find(); }
 
   // The phase's done button, pressed once the finger is off (the button waits for it). After painting,
@@ -437,8 +433,9 @@ struct AutoplayBot::Impl {
   bool Dialogs() {
     if (Visible("popUp") && (Press("popUp/button") || tapping)) return true;
     if (Visible("inaccuracy")) {
-      // Sometimes the missed spots are fixed for a video (a fixing pass follows when it plays).
-      if (!triedFixVideo && Ready("fixButton") && Chance(kVideoChance)) {
+      // The missed spots are fixed for a video when one is offered (a fixing pass follows when it plays);
+      // without one, or when it does not play, the bot carries on past them.
+      if (!triedFixVideo && Ready("fixButton")) {
         triedFixVideo = true;
         if (Press("fixButton")) summary += "quality control: fix asked for a rewarded video\n";
         return true;
@@ -457,9 +454,6 @@ struct AutoplayBot::Impl {
     if (Visible("colorPopup")) {
       if (Ready("colorBuyAvailable")) {
         if (Press("colorBuyAvailable")) summary += "colour bought\n";
-      } else if (!triedColorVideo && Ready("colorAds") && Chance(kVideoChance)) {
-        triedColorVideo = true;
-        Press("colorAds");
       } else {
         Press("colorPopupClose");
       }
@@ -496,9 +490,6 @@ struct AutoplayBot::Impl {
       if (Press("rimBuy")) summary += "rim bought\n";
     } else if (Ready("rimUse")) {
       if (Press("rimUse")) summary += "stock rims kept\n";
-    } else if (!triedRimVideo && Ready("rimVideo") && Chance(kVideoChance)) {
-      triedRimVideo = true;
-      Press("rimVideo");
     } else {
       Press("rimsPrevious");
     }
@@ -519,19 +510,11 @@ struct AutoplayBot::Impl {
           bestValue = v;
         }
       }
-      if (!triedBestVideo && Ready("bestButton") && Chance(kVideoChance)) {
-        triedBestVideo = true;
-        Press("bestButton");
-      } else if (offerPage < best && Press("nextButton")) {
+      if (offerPage < best && Press("nextButton")) {
         ++offerPage;
       } else if (offerPage >= best && Press("takeOfferButton")) {
         summary += Format("offer %.0f of %.0f coins taken\n", best + 1, bestValue);
       }
-      return status;
-    }
-    if (!triedRewardVideo && Ready("multipliedButton") && Chance(kVideoChance)) {
-      triedRewardVideo = true;
-      Press("multipliedButton");
       return status;
     }
     if (Ready("normalButton")) Press("normalButton");
@@ -664,8 +647,7 @@ struct AutoplayBot::Impl {
     soldAt = -1;
     levelWait = -1;
     offerPage = 0;
-    triedBestVideo = triedRewardVideo = false;
-    colorPicked = colorTabPressed = triedColorVideo = triedRimVideo = triedFixVideo = false;
+    colorPicked = colorTabPressed = triedFixVideo = false;
     colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
@@ -729,6 +711,9 @@ struct AutoplayBot::Impl {
         wantDone = true;
       }
     }
+    if (Manager::Fixing && !fixingSeen)
+      summary += "quality control: video watched, fixing the missed spots\n";
+    fixingSeen = Manager::Fixing;
     if (wantDone) return ConfirmPhase();
     if (Dialogs() || PickRim()) {
       Release();
