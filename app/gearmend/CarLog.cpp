@@ -214,6 +214,22 @@ gm::Json CarLog::Report() {
   return cars;
 }
 
+std::vector<std::string> CarLog::Fields() {
+  return {"object_id",
+          "name",
+          "in_garage",
+          "sold",
+          "phase",
+          "stage",
+          "phases_completed",
+          "phases",
+          "phase_precision",
+          "stage_precision",
+          "precision",
+          "finished",
+          "quality_control"};
+}
+
 gm::Json CarLog::LastCarField(const std::string& field) {
   gm::Json cars = Report();
   if (cars.empty() || !cars.back().contains(field)) return nullptr;
@@ -228,6 +244,9 @@ gm::Json CarLog::Report() {
 }
 gm::Json CarLog::LastCarField(const std::string&) {
   return nullptr;
+}
+std::vector<std::string> CarLog::Fields() {
+  return {};
 }
 
 #endif

@@ -28,6 +28,10 @@ gm::Json GameHooks::Screens() {
   for (const std::string& s : Gearmend::UserInterface::ScreensShown()) out.push_back(s);
   return out;
 }
+std::vector<std::string> GameHooks::StateFields() {
+  return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
+          "phase", "game_count", "tool_count", "color_id",  "car"};
+}
 #else
 bool GameHooks::Available() {
   return false;
@@ -38,6 +42,9 @@ gm::Json GameHooks::State() {
 }
 gm::Json GameHooks::Screens() {
   return gm::Json::array();
+}
+std::vector<std::string> GameHooks::StateFields() {
+  return {};
 }
 #endif
 

@@ -25,6 +25,7 @@
 #include "game/core/UniversalShaderUtility.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/json/JsonReader.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneManager.h"
 
@@ -48,8 +49,9 @@ gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  gm::Json json = gm::Json::parse(text.str(), nullptr, false);
-  return json.is_discarded() ? gm::Json::object() : json;
+  gm::Json json;
+  std::string error;  // Config::Load reports the same file's faults
+  return gm::JsonReader::Parse(text.str(), json, error) ? json : gm::Json::object();
 }
 
 // The shape of one catalogue car and the values its car component takes from the catalogue.
