@@ -10,7 +10,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libplist-dev libfmt-dev libicu-dev
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev libarchive-dev libbullet-dev libimgui-dev librsvg2-dev
-  libcli11-dev libclang-rt-dev
+  libcli11-dev clang-16 libclang-rt-16-dev
   xvfb xauth xdotool
 )
 

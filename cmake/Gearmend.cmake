@@ -2,6 +2,11 @@
 # so adding a file needs no CMake edit; a test folder is one GoogleTest executable.
 
 set(GM_WARNINGS -Wall -Wextra -Werror)
+# The fuzz build is clang's: its extra diagnostics are shown but do not stop the fuzzers (the GCC builds keep
+# warnings fatal).
+if(GM_SANITIZE STREQUAL "fuzz")
+  set(GM_WARNINGS -Wall -Wextra)
+endif()
 # GCC 12's optimiser reports false -Wrestrict overlaps inside std::string (fixed in later releases).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND GM_WARNINGS -Wno-restrict)
@@ -9,11 +14,16 @@ endif()
 
 # GCC 12 reports false "maybe uninitialized" warnings inside the standard library (std::function, regex)
 # when sanitizer instrumentation is combined with optimisation; the plain builds keep the warning.
-if(GM_SANITIZE)
+if(GM_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-maybe-uninitialized)
 endif()
 if(GM_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(GM_SANITIZE STREQUAL "fuzz")
+  # Everything instrumented for coverage-guided fuzzing; only the fuzz targets link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(GM_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -94,4 +104,24 @@ function(gm_bench)
   target_compile_options(bench_${B_NAME} PRIVATE ${GM_WARNINGS})
   target_include_directories(bench_${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(bench_${B_NAME} PRIVATE ${B_DEPS} benchmark::benchmark)
+endfunction()
+
+# gm_add_fuzz_target(NAME <name> SOURCES <files>... LIBS <targets>...)
+# A libFuzzer executable fuzz_<name> (bin/), built only by the "fuzz" preset (clang, GM_SANITIZE=fuzz). SOURCES
+# define LLVMFuzzerTestOneInput; put a few small seed inputs in fuzz/corpus/<name>/. fuzz/run.sh (and CI) runs
+# every fuzz_* target for a short time from its seeds. Callable from any folder; does nothing in other builds.
+function(gm_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT GM_SANITIZE STREQUAL "fuzz")
+    return()
+  endif()
+  add_executable(fuzz_${F_NAME} ${F_SOURCES})
+  target_compile_options(fuzz_${F_NAME} PRIVATE ${GM_WARNINGS})
+  target_include_directories(fuzz_${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET gm_fuzz)
+    add_custom_target(gm_fuzz)
+  endif()
+  add_dependencies(gm_fuzz fuzz_${F_NAME})
 endfunction()

@@ -51,7 +51,9 @@ bool CanWriteBeside(const std::string& file) {
 
 std::optional<std::string> App::Validate() {
   if (!options_.script.empty())
-    if (auto e = AutomationScript::Load(options_.script, script_)) return e;
+    if (auto e =
+            AutomationScript::Load(options_.script, {GameHooks::StateFields(), CarLog::Fields()}, script_))
+      return e;
   if (!options_.report.empty() && !CanWriteBeside(options_.report))
     return "cannot write report '" + options_.report + "': its folder does not exist";
   if (!options_.screenshot.empty() && !CanWriteBeside(options_.screenshot))
@@ -233,6 +235,7 @@ gm::Json App::BuildReport() {
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
+    report["screens"] = GameHooks::Screens();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
   // The asset cache (entries with version and MIME type) and this run's downloads with their codes.

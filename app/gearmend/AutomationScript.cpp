@@ -1,84 +1,189 @@
 #include "app/gearmend/AutomationScript.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "platform/files/FileReader.h"
+#include "platform/json/JsonReader.h"
 
 namespace gearmend_app {
 
 namespace {
-bool ReadPoint(const gm::Json& v, float& x, float& y) {
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-  x = v[0].get<float>();
-  y = v[1].get<float>();
-  return true;
-}
+using Error = std::optional<std::string>;
 
 std::string Where(size_t i) {
   return "step " + std::to_string(i + 1);
 }
-}  // namespace
 
-std::optional<std::string> AutomationScript::Load(const std::string& path, AutomationScript& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read script '" + path + "'";
-  std::stringstream text;
-  text << in.rdbuf();
-  gm::Json json = gm::Json::parse(text.str(), nullptr, false);
-  if (json.is_discarded()) return "script '" + path + "' is not valid JSON";
-  if (auto e = Parse(json, out)) return "script '" + path + "': " + *e;
+// A JSON text for messages, cut short so a huge value does not flood the terminal.
+std::string Shown(const gm::Json& v) {
+  std::string text = v.dump(-1, ' ', false, gm::Json::error_handler_t::replace);
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
+// An integer from min to max, whatever JSON number type holds it (never cast from a double).
+bool ReadCount(const gm::Json& v, int64_t min, int64_t max, int64_t& out) {
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(max)) return false;
+    out = static_cast<int64_t>(u);
+  } else if (v.is_number_integer()) {
+    out = v.get<int64_t>();
+  } else {
+    return false;
+  }
+  return out >= min && out <= max;
+}
+
+bool ReadSeconds(const gm::Json& v, double min, double max, double& out) {
+  if (!v.is_number()) return false;
+  out = v.get<double>();
+  return std::isfinite(out) && out >= min && out <= max;
+}
+
+bool ReadPoint(const gm::Json& v, float& x, float& y) {
+  if (!v.is_array() || v.size() != 2) return false;
+  double p[2];
+  for (int i = 0; i < 2; ++i)
+    if (!ReadSeconds(v[i], -AutomationScript::kMaxCoordinate, AutomationScript::kMaxCoordinate, p[i]))
+      return false;
+  x = static_cast<float>(p[0]);
+  y = static_cast<float>(p[1]);
+  return true;
+}
+
+bool Known(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string List(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "none without the game" : out;
+}
+
+// The keys a step or condition may hold besides its own: anything else is refused.
+Error OnlyKeys(const gm::Json& object, std::initializer_list<const char*> allowed, const std::string& what) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    bool ok = false;
+    for (const char* a : allowed) ok = ok || it.key() == a;
+    if (!ok) return what + " has an unknown key \"" + it.key() + "\"";
+  }
   return std::nullopt;
 }
 
-std::optional<std::string> AutomationScript::Parse(const gm::Json& json, AutomationScript& out) {
-  if (!json.is_array()) return std::string("expected a JSON array of steps");
+Error CheckCondition(const gm::Json& c, const AutomationScript::Vocabulary& vocabulary) {
+  using S = AutomationScript;
+  if (!c.is_object() || c.empty()) return std::string("\"wait\" takes a condition object");
+  int64_t n = 0;
+  double t = 0;
+  if (c.contains("frame")) {
+    if (!ReadCount(c["frame"], 0, S::kMaxFrames, n))
+      return "\"frame\" takes a frame count from 0 to " + std::to_string(S::kMaxFrames) + " (found " +
+             Shown(c["frame"]) + ")";
+    return OnlyKeys(c, {"frame"}, "the condition");
+  }
+  if (c.contains("time")) {
+    if (!ReadSeconds(c["time"], 0, S::kMaxSeconds, t))
+      return "\"time\" takes seconds from 0 to 86400 (found " + Shown(c["time"]) + ")";
+    return OnlyKeys(c, {"time"}, "the condition");
+  }
+  for (const char* key : {"object", "pref"})
+    if (c.contains(key)) {
+      if (!c[key].is_string() || c[key].get_ref<const std::string&>().empty())
+        return std::string("\"") + key + "\" takes a name";
+      return OnlyKeys(c, {key}, "the condition");
+    }
+  if (c.contains("scene")) {
+    if (!ReadCount(c["scene"], 0, S::kMaxScene, n))
+      return "\"scene\" takes a build index from 0 to " + std::to_string(S::kMaxScene);
+    return OnlyKeys(c, {"scene"}, "the condition");
+  }
+  for (const char* key : {"state", "car"})
+    if (c.contains(key)) {
+      const auto& fields = std::string(key) == "state" ? vocabulary.stateFields : vocabulary.carFields;
+      if (!c[key].is_string())
+        return std::string("\"") + key + "\" takes a field name (" + List(fields) + ")";
+      const std::string& field = c[key].get_ref<const std::string&>();
+      if (!Known(fields, field))
+        return std::string("\"") + key + "\": no field '" + field + "' (" + List(fields) + ")";
+      if (c.contains("equals") && c.contains("atLeast"))
+        return std::string("a condition takes \"equals\" or \"atLeast\", not both");
+      if (c.contains("atLeast") && (!c["atLeast"].is_number() || !std::isfinite(c["atLeast"].get<double>())))
+        return std::string("\"atLeast\" takes a number");
+      return OnlyKeys(c, {key, "equals", "atLeast"}, "the condition");
+    }
+  return "unknown condition " + Shown(c) + " (frame, time, object, scene, pref, state or car)";
+}
+}  // namespace
+
+std::optional<std::string> AutomationScript::Load(const std::string& path, const Vocabulary& vocabulary,
+                                                  AutomationScript& out) {
+  std::string text, error;
+  if (auto e = gm::FileReader::ReadLimited(path, kMaxFileBytes, text))
+    return "cannot read script '" + path + "': " + *e;
+  gm::Json json;
+  if (!gm::JsonReader::Parse(text, json, error)) return "script '" + path + "' is " + error;
+  if (auto e = Parse(json, vocabulary, out)) return "script '" + path + "': " + *e;
+  return std::nullopt;
+}
+
+std::optional<std::string> AutomationScript::Parse(const gm::Json& json, const Vocabulary& vocabulary,
+                                                   AutomationScript& out) {
   out.steps_.clear();
+  if (!json.is_array()) return std::string("expected a JSON array of steps");
+  std::vector<Step> steps;
   for (size_t i = 0; i < json.size(); ++i) {
     const gm::Json& s = json[i];
     if (!s.is_object() || s.empty()) return Where(i) + ": expected an object";
     Step step{};
+    Error e;
     if (s.contains("frames")) {
-      if (!s["frames"].is_number_integer() || s["frames"].get<int64_t>() < 0)
-        return Where(i) + ": \"frames\" must be a non-negative integer";
       step.kind = Step::Kind::Frames;
-      step.amount = static_cast<double>(s["frames"].get<int64_t>());
+      if (!ReadCount(s["frames"], 0, kMaxFrames, step.frames))
+        return Where(i) + ": \"frames\" takes an integer from 0 to " + std::to_string(kMaxFrames) +
+               " (found " + Shown(s["frames"]) + ")";
+      e = OnlyKeys(s, {"frames"}, "the step");
     } else if (s.contains("seconds")) {
-      if (!s["seconds"].is_number() || s["seconds"].get<double>() < 0)
-        return Where(i) + ": \"seconds\" must be a non-negative number";
       step.kind = Step::Kind::Seconds;
-      step.amount = s["seconds"].get<double>();
+      if (!ReadSeconds(s["seconds"], 0, kMaxSeconds, step.seconds))
+        return Where(i) + ": \"seconds\" takes a number from 0 to 86400 (found " + Shown(s["seconds"]) + ")";
+      e = OnlyKeys(s, {"seconds"}, "the step");
     } else if (s.contains("down") || s.contains("move")) {
-      bool down = s.contains("down");
-      step.kind = down ? Step::Kind::Down : Step::Kind::Move;
-      if (!ReadPoint(s[down ? "down" : "move"], step.x, step.y))
-        return Where(i) + ": expected [x, y] in screen pixels";
+      const char* key = s.contains("down") ? "down" : "move";
+      step.kind = s.contains("down") ? Step::Kind::Down : Step::Kind::Move;
+      if (!ReadPoint(s[key], step.x, step.y))
+        return Where(i) + ": \"" + key + "\" takes [x, y] in screen pixels (at most 1e6 either way)";
       step.hasPosition = true;
+      e = OnlyKeys(s, {key}, "the step");
     } else if (s.contains("up")) {
       step.kind = Step::Kind::Up;
       if (!s["up"].is_null() && !(s["up"].is_boolean() && s["up"].get<bool>())) {
         if (!ReadPoint(s["up"], step.x, step.y)) return Where(i) + ": \"up\" takes [x, y], true or null";
         step.hasPosition = true;
       }
+      e = OnlyKeys(s, {"up"}, "the step");
     } else if (s.contains("click")) {
-      if (!s["click"].is_string() || s["click"].get<std::string>().empty())
+      if (!s["click"].is_string() || s["click"].get_ref<const std::string&>().empty())
         return Where(i) + ": \"click\" takes the name of an interface element";
       step.kind = Step::Kind::Click;
       step.name = s["click"].get<std::string>();
+      e = OnlyKeys(s, {"click"}, "the step");
     } else if (s.contains("wait")) {
       step.kind = Step::Kind::Wait;
+      if (auto c = CheckCondition(s["wait"], vocabulary)) return Where(i) + ": " + *c;
       step.condition = s["wait"];
-      if (!step.condition.is_object() || step.condition.empty())
-        return Where(i) + ": \"wait\" takes a condition object";
-      if (s.contains("timeout")) {
-        if (!s["timeout"].is_number() || s["timeout"].get<double>() <= 0)
-          return Where(i) + ": \"timeout\" must be a positive number of seconds";
-        step.timeout = s["timeout"].get<double>();
-      }
+      if (s.contains("timeout") && !ReadSeconds(s["timeout"], 0, kMaxSeconds, step.timeout))
+        return Where(i) + ": \"timeout\" takes seconds from 0 to 86400 (found " + Shown(s["timeout"]) + ")";
+      if (step.timeout <= 0) return Where(i) + ": \"timeout\" must be more than 0 seconds";
+      e = OnlyKeys(s, {"wait", "timeout"}, "the step");
     } else {
-      return Where(i) + ": unknown step " + s.begin().key();
+      return Where(i) + ": unknown step \"" + s.begin().key() + "\"";
     }
-    out.steps_.push_back(std::move(step));
+    if (e) return Where(i) + ": " + *e;
+    steps.push_back(std::move(step));
   }
+  out.steps_ = std::move(steps);
   return std::nullopt;
 }
 
@@ -87,11 +192,13 @@ std::optional<std::string> AutomationScript::Run(const Hooks& h) const {
     const Step& s = steps_[i];
     switch (s.kind) {
       case Step::Kind::Frames:
-        for (int64_t f = 0; f < static_cast<int64_t>(s.amount); ++f) h.step();
+        for (int64_t f = 0; f < s.frames; ++f) h.step();
         break;
       case Step::Kind::Seconds: {
-        auto frames = static_cast<int64_t>(std::ceil(s.amount / h.frameSeconds() - 1e-9));
-        for (int64_t f = 0; f < frames; ++f) h.step();
+        // Never more frames than a "frames" step may ask, however short a frame is.
+        double frames = std::ceil(s.seconds / h.frameSeconds() - 1e-9);
+        auto count = static_cast<int64_t>(std::clamp(frames, 0.0, static_cast<double>(kMaxFrames)));
+        for (int64_t f = 0; f < count; ++f) h.step();
         break;
       }
       case Step::Kind::Down:

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,17 +10,32 @@
 
 namespace gearmend_app {
 
-// A list of automation steps read from a JSON array (format in docs/automation.md).
+// A list of automation steps read from a JSON array (format and limits in docs/automation.md). Every step,
+// value and condition is checked when the script is read, before the first frame runs.
 class AutomationScript {
  public:
+  // Limits of what a script may ask; anything beyond is refused when it is read.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
+  static constexpr int64_t kMaxFrames = 100'000'000;  // a "frames" step, and the "frame" a wait reaches
+  static constexpr double kMaxSeconds = 86'400;       // a "seconds" step, a wait's "timeout" and "time"
+  static constexpr double kMaxCoordinate = 1e6;       // screen pixels, either sign
+  static constexpr int kMaxScene = 10'000;            // build indices
+
   struct Step {
     enum class Kind { Frames, Seconds, Down, Move, Up, Click, Wait } kind;
-    double amount = 0;  // frames or seconds
+    int64_t frames = 0;
+    double seconds = 0;
     float x = 0, y = 0;
     bool hasPosition = false;
     std::string name;     // click target
-    gm::Json condition;   // wait condition
+    gm::Json condition;   // wait condition, checked against the vocabulary
     double timeout = 10;  // seconds of simulated time
+  };
+
+  // The field names "state" and "car" conditions may ask for.
+  struct Vocabulary {
+    std::vector<std::string> stateFields;
+    std::vector<std::string> carFields;
   };
 
   // What the script needs from the running app.
@@ -31,9 +48,11 @@ class AutomationScript {
     std::function<void(std::optional<std::pair<float, float>>)> up;
   };
 
-  // Reads and validates a file; returns an error naming the cause.
-  static std::optional<std::string> Load(const std::string& path, AutomationScript& out);
-  static std::optional<std::string> Parse(const gm::Json& json, AutomationScript& out);
+  // Reads and checks a file (a small regular file only); returns an error naming the cause.
+  static std::optional<std::string> Load(const std::string& path, const Vocabulary& vocabulary,
+                                         AutomationScript& out);
+  static std::optional<std::string> Parse(const gm::Json& json, const Vocabulary& vocabulary,
+                                          AutomationScript& out);
 
   // Runs every step; returns an error when a wait times out or a click finds nothing.
   std::optional<std::string> Run(const Hooks& hooks) const;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/json/Json.h"
 
@@ -19,6 +20,8 @@ class CarLog {
   static gm::Json Report();
   // A field of the last car's entry (null when there is no car or no such field), for script conditions.
   static gm::Json LastCarField(const std::string& field);
+  // The fields every entry holds, known before any engine runs.
+  static std::vector<std::string> Fields();
 };
 
 }  // namespace gearmend_app

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/json/Json.h"
 
 namespace gearmend_app {
@@ -10,6 +13,11 @@ class GameHooks {
   static void Register();
   static void StartMainScene();
   static gm::Json State();
+  // The interface's panels in the order they were shown (empty without a game).
+  static gm::Json Screens();
+  // The fields State() always holds, known before any engine runs (scripts' conditions are checked
+  // against them before the first frame).
+  static std::vector<std::string> StateFields();
 };
 
 }  // namespace gearmend_app

@@ -3,8 +3,9 @@
 // silhouette drawn in full and lit). Before timing, both forms play the same car from the same seed and
 // must write the same report, and idle the same frames to the same report; the run stops otherwise.
 //
-// BM_Autoplay reports "sim_per_wall": simulated seconds per wall second of a whole car (bought, polished,
-// painted, sold). BM_IdleFrame times one frame of the main scene with the car in view and nobody touching.
+// BM_Autoplay reports "sim_per_wall": simulated seconds per wall second of five whole cars (each bought,
+// polished, painted, sold), as gearmend --headless --autoplay 5 --seed 1 plays them. BM_IdleFrame times one
+// frame of the main scene with the car in view and nobody touching.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,6 +37,8 @@ namespace {
 
 constexpr uint64_t kSeed = 1;
 constexpr int kSettleFrames = 600;
+// The cars of the run the game is measured by (gearmend --headless --autoplay 5 --seed 1).
+constexpr int kCars = 5;
 
 fs::path Scratch(const std::string& name) {
   fs::path dir = fs::temp_directory_path() / ("gearmend_bench_" + std::to_string(::getpid())) / name;
@@ -51,14 +54,44 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// One whole car from an empty garage; returns the simulated seconds, the report in *report.
-double PlayOneCar(bool straightforward, std::string* report) {
+void Write(const fs::path& p, const char* text) {
+  std::ofstream f(p);
+  f << text;
+}
+
+// A data folder where the privacy dialog has been answered, so the game starts without it (its answer comes
+// from the natives' thread, and the pause while it is up would make runs differ). Copied for every run.
+const fs::path& ConsentedData() {
+  static const fs::path data = [] {
+    fs::path dir = Scratch("consent");
+    Write(dir / "settings.json", R"({"consent": {"answer": "accept", "after_s": 0}})");
+    Write(dir / "script.json", R"([{"wait": {"pref": "consent_status_Analytics"}, "timeout": 30}])");
+    gearmend_app::AppOptions o;
+    o.headless = true;
+    o.frames = 0;
+    o.dataDir = (dir / "data").string();
+    o.settings = (dir / "settings.json").string();
+    o.script = (dir / "script.json").string();
+    if (gearmend_app::App(o).Run() != 0) std::fprintf(stderr, "consent: the dialog was not answered\n");
+    return dir / "data";
+  }();
+  return data;
+}
+
+fs::path FreshData(const fs::path& dir) {
+  fs::copy(ConsentedData(), dir / "data", fs::copy_options::recursive);
+  return dir / "data";
+}
+
+// Whole cars from an empty garage (bought, polished, painted, sold); returns the simulated seconds, the
+// report in *report.
+double PlayCars(bool straightforward, std::string* report) {
   fs::path dir = Scratch("play");
   gearmend_app::AppOptions o;
   o.headless = true;
   o.seed = kSeed;
-  o.autoplay = 1;
-  o.dataDir = (dir / "data").string();
+  o.autoplay = kCars;
+  o.dataDir = FreshData(dir).string();
   o.report = (dir / "report.json").string();
   o.straightforward = straightforward;
   if (gearmend_app::App(o).Run() != 0) return -1;
@@ -72,14 +105,15 @@ struct IdleGame {
   fs::path dir = Scratch("idle");
   std::unique_ptr<gm::Engine> engine;
   explicit IdleGame(bool straightforward) {
+    fs::path data = FreshData(dir);
     gm::Engine::Options eo;
     eo.headless = true;
     eo.seed = kSeed;
     eo.straightforward = straightforward;
     engine = std::make_unique<gm::Engine>(eo);
     gm::Console::SetEchoInfo(false);
-    gm::AppFolders::SetPersistent((dir / "data").string());
-    gm::AppFolders::SetCache((dir / "data" / "cache").string());
+    gm::AppFolders::SetPersistent(data.string());
+    gm::AppFolders::SetCache((data / "cache").string());
     Halvix::Core::InitializeOnLoad();
     gearmend_app::GameHooks::Register();
     gearmend_app::CarLog::Start();
@@ -93,10 +127,10 @@ void BM_Autoplay(benchmark::State& state) {
   double simulated = 0, wall = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    double s = PlayOneCar(straightforward, nullptr);
+    double s = PlayCars(straightforward, nullptr);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (s < 0) {
-      state.SkipWithError("the bot did not sell the car");
+      state.SkipWithError("the bot did not sell the cars");
       return;
     }
     simulated += s;
@@ -104,7 +138,7 @@ void BM_Autoplay(benchmark::State& state) {
   state.counters["sim_per_wall"] = simulated / wall;
   state.SetLabel(straightforward ? "straightforward" : "engine");
 }
-BENCHMARK(BM_Autoplay)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Autoplay)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IdleFrame(benchmark::State& state) {
   const bool straightforward = state.range(0) == 0;
@@ -142,7 +176,7 @@ BENCHMARK(BM_PngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Both forms must play and idle alike before any figure counts.
 bool SameResults() {
   std::string plain, fast;
-  if (PlayOneCar(true, &plain) < 0 || PlayOneCar(false, &fast) < 0 || plain != fast || plain.empty()) {
+  if (PlayCars(true, &plain) < 0 || PlayCars(false, &fast) < 0 || plain != fast || plain.empty()) {
     std::fprintf(stderr, "autoplay: the two forms played differently\n");
     return false;
   }
@@ -153,7 +187,8 @@ bool SameResults() {
     idle[form] = gearmend_app::App::BuildReport().dump();
   }
   if (idle[0] != idle[1]) {
-    std::fprintf(stderr, "idle frame: the two forms idled differently\n");
+    std::fprintf(stderr, "idle frame: the two forms idled differently\n%s\n%s\n", idle[0].c_str(),
+                 idle[1].c_str());
     return false;
   }
   return true;

@@ -1,10 +1,9 @@
 #include "game/core/Config.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/files/FileReader.h"
+#include "platform/json/JsonReader.h"
 #include "platform/math/Colors.h"
 
 namespace Gearmend {
@@ -152,21 +151,23 @@ std::shared_ptr<Config> Config::FromJson(const gm::Json& json, std::string& erro
   return config;
 }
 
-std::shared_ptr<Config> Config::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string error;
-  std::shared_ptr<Config> config;
-  if (!in) {
-    error = "cannot be read";
-  } else {
-    std::ostringstream text;
-    text << in.rdbuf();
-    gm::Json json = gm::Json::parse(text.str(), nullptr, false);
-    if (json.is_discarded())
-      error = "is not valid JSON";
-    else
-      config = FromJson(json, error);
+std::shared_ptr<Config> Config::FromText(std::string_view text, std::string& error) {
+  gm::Json json;
+  if (!gm::JsonReader::Parse(text, json, error)) {
+    error = "is " + error;
+    return nullptr;
   }
+  return FromJson(json, error);
+}
+
+std::shared_ptr<Config> Config::Load(const std::filesystem::path& file) {
+  std::string error;
+  std::string text;
+  std::shared_ptr<Config> config;
+  if (auto e = gm::FileReader::ReadLimited(file, MaxCatalogueBytes, text))
+    error = "cannot be read: " + *e;
+  else
+    config = FromText(text, error);
   if (!config) {
     gm::Console::Error("Catalogue " + file.string() + ": " + error + "; the game starts without cars");
     config = std::make_shared<Config>();

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/core/ColorContainer.h"
@@ -41,8 +42,13 @@ class Config : public gm::Asset {
   void CopyArrayToList() { objectsList = objects; }
   void CopyListToArray() { objects = objectsList; }
 
+  // A catalogue file larger than this is refused unread.
+  static constexpr size_t MaxCatalogueBytes = 16u << 20;
+
   // Parses a catalogue; on any error returns null and describes it in error.
   static std::shared_ptr<Config> FromJson(const gm::Json& json, std::string& error);
+  // The same from text, refusing nesting deeper than gm::JsonReader::kMaxDepth.
+  static std::shared_ptr<Config> FromText(std::string_view text, std::string& error);
   // Reads and parses a catalogue file. A missing or invalid file logs an error and gives an empty catalogue.
   static std::shared_ptr<Config> Load(const std::filesystem::path& file);
   // The packed catalogue.

@@ -25,6 +25,7 @@
 #include "game/core/UniversalShaderUtility.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/json/JsonReader.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneManager.h"
 
@@ -33,6 +34,11 @@ namespace Gearmend {
 namespace {
 
 constexpr int kMainScene = 0;
+
+std::function<void(gm::Camera*)>& InterfaceBuilder() {
+  static std::function<void(gm::Camera*)> builder;
+  return builder;
+}
 
 std::function<void(const gm::content::DynamometerParts&)>& DynamometerRig() {
   static std::function<void(const gm::content::DynamometerParts&)> rig;
@@ -43,8 +49,9 @@ gm::Json ReadPackedCatalogue() {
   std::ifstream in(gm::AppFolders::Assets() / Config::CataloguePath, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  gm::Json json = gm::Json::parse(text.str(), nullptr, false);
-  return json.is_discarded() ? gm::Json::object() : json;
+  gm::Json json;
+  std::string error;  // Config::Load reports the same file's faults
+  return gm::JsonReader::Parse(text.str(), json, error) ? json : gm::Json::object();
 }
 
 // The shape of one catalogue car and the values its car component takes from the catalogue.
@@ -90,6 +97,7 @@ void BuildMainScene(gm::Scene&) {
   Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
   Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
+  if (InterfaceBuilder()) InterfaceBuilder()(rig.main);
   // The ad bridge starts the ads kit; the start-up window waits for the privacy answer.
   gm::SceneObject::Create("Services")->AddComponent<Services>();
   StartLoading::Build();
@@ -128,6 +136,10 @@ void Game::Register() {
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
   });
+}
+
+void Game::SetInterfaceBuilder(std::function<void(gm::Camera*)> builder) {
+  InterfaceBuilder() = std::move(builder);
 }
 
 void Game::SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig) {

@@ -9,6 +9,7 @@
 #include "game/core/Screenshot.h"
 #include "platform/core/Console.h"
 #include "platform/files/AppFolders.h"
+#include "platform/json/JsonReader.h"
 #include "platform/render/Camera.h"
 
 namespace Gearmend {
@@ -57,10 +58,10 @@ MainScene::Settings MainScene::Settings::LoadPacked() {
   if (in) {
     std::ostringstream text;
     text << in.rdbuf();
-    gm::Json json = gm::Json::parse(text.str(), nullptr, false);
+    gm::Json json;
     Settings s;
-    if (json.is_discarded())
-      error = "is not valid JSON";
+    if (!gm::JsonReader::Parse(text.str(), json, error))
+      error = "is " + error;
     else if (FromJson(json, s, error))
       return s;
   }

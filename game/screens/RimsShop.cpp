@@ -98,6 +98,9 @@ void RimsShop::PreviewOn(bool on) {
       camera->SetBackgroundColor(_previewBackground);
     }
     if (rig) rig->SetElementPreview(false, false);
+    // The picture is made again at the next showing: nothing holds its target while the shop is closed.
+    if (previewImage) previewImage->SetTexture(nullptr);
+    _texture.reset();
   }
 }
 
@@ -109,7 +112,7 @@ void RimsShop::SetWheel() {
   gm::Transform* parent = rig ? rig->previewTransform.Get() : nullptr;
   gm::SceneObject* w = gm::Resources::Exists(path) ? gm::Resources::Instantiate(path, parent) : nullptr;
   if (w) {
-    w->SetName("rimPreview");
+    w->SetName("rimModel");
     w->transform().SetLocalPosition(gm::Vector3(0, 0, 1) * PreviewDistance);
     w->transform().SetLocalRotation(gm::Rotation::Euler(_rotation));
     w->transform().SetLocalScale({1, 1, 1});

@@ -26,7 +26,7 @@ class RimsShop : public AlphaAnim {
  public:
   static constexpr float PreviewDistance = 2;
   // The preview camera's view of the rim in the picture (degrees).
-  static constexpr float PreviewFieldOfView = 24;
+  static constexpr float PreviewFieldOfView = 34;
   static constexpr int PreviewSize = 640;
 
   // Raised with the rim taken, bought or free.

@@ -66,7 +66,7 @@ gm::SceneObject* BuildTypeButton(gm::Transform* parent) {
   gm::SvgImage* face = TintedFace(rt, 30);
   auto* button = rt.sceneObject().AddComponent<gm::Button>();
   button->SetTargetGraphic(face);
-  gm::Label* label = UiKit::Text("colorTypeLabel", &rt, {0.5f, 0.5f}, {0, 0}, {160, 64}, "", 34);
+  gm::Label* label = UiKit::Text("colorTypeLabel", &rt, {0.5f, 0.5f}, {0, 0}, {160, 64}, "", 30);
   label->SetWrap(false);
   auto* tab = rt.sceneObject().AddComponent<ColorTypeButton>();
   tab->label = label;
@@ -170,7 +170,7 @@ RimsShop* ShopScreens::BuildRimsShop(gm::Transform& canvas, std::function<void()
   gm::RectTransform& root = PanelRoot("rimsShop", canvas);
   gm::RectTransform& panel = UiKit::Panel("rimsShopPanel", &root, {0.5f, 0}, {0, 640}, {1000, 1060});
   UiKit::Text("rimsShopTitle", &panel, {0.5f, 1}, {0, -80}, {900, 100}, "CHOOSE RIMS", UiKit::Title);
-  gm::RectTransform& picture = UiKit::Box("rimPreview", &panel, {0.5f, 1}, {0, -450}, {620, 620});
+  gm::RectTransform& picture = UiKit::Box("rimPreview", &panel, {0.5f, 1}, {0, -440}, {580, 580});
   auto* image = picture.sceneObject().AddComponent<gm::Image>();
   image->SetRaycastTarget(false);
   auto* shop = root.sceneObject().AddComponent<RimsShop>();
@@ -251,7 +251,7 @@ DynoTest* ShopScreens::BuildDynoTest(gm::Transform& canvas, std::function<void()
   UiKit::Text("powerCaption", &powerPanel, {0, 0.5f}, {90, 0}, {140, 80}, "HP", UiKit::Heading);
   gm::Image* power = UiKit::Bar("powerBar", &powerPanel, {0.5f, 0.5f}, {70, 0}, {540, 64}, UiKit::Good);
   gm::Label* countdown =
-      UiKit::Text("countdown", &root, {0.5f, 0.5f}, {0, 120}, {800, 300}, "3", 220, UiKit::Gold);
+      UiKit::Text("countdown", &root, {0.5f, 0.5f}, {0, -120}, {800, 300}, "3", 220, UiKit::Gold);
   auto* dyno = root.sceneObject().AddComponent<DynoTest>();
   dyno->rpmPointer = &needle;
   dyno->rpmFill = fillImage;

@@ -82,6 +82,9 @@ struct ColliderState {
   Rigidbody* owner = nullptr;  // the body it belongs to, kinematic or dynamic
   BodyState* dynamicOwner = nullptr;
   BodyState* body = nullptr;  // the body whose compound holds the shape now
+  // The body found above it, and the hierarchy and body registrations it was found in.
+  BodyState* foundOwner = nullptr;
+  uint64_t ownerTree = ~0ull, ownerBodies = ~0ull;
 };
 
 // One enabled rigid body. Kinematic bodies have no Bullet body: their colliders stand alone.
@@ -136,6 +139,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodyState>> bodies;
   std::unordered_map<const Rigidbody*, BodyState*> bodyIndex;
   Vector3 gravity{0, -9.81f, 0};
+  uint64_t bodiesVersion = 0;  // bumped as bodies come and go
 
   Impl() {
     world.setGravity(ToBt(gravity));
@@ -411,10 +415,19 @@ struct PhysicsWorld::Impl {
   }
 
   void Sync() {
+    Engine* e = Engine::Current();
+    const bool plain = !e || e->options().straightforward;
+    const uint64_t tree = e ? e->hierarchyVersion() : 0;
     for (auto& b : bodies) b->wanted.clear();
     for (auto& p : colliders) {
       ColliderState& cs = *p;
-      BodyState* owner = FindOwner(cs.collider);
+      // The owner changes only with the hierarchy or the bodies; the plain form looks it up every time.
+      if (plain || cs.ownerTree != tree || cs.ownerBodies != bodiesVersion) {
+        cs.foundOwner = FindOwner(cs.collider);
+        cs.ownerTree = tree;
+        cs.ownerBodies = bodiesVersion;
+      }
+      BodyState* owner = cs.foundOwner;
       cs.owner = owner ? owner->rb : nullptr;
       cs.dynamicOwner = owner && !owner->rb->isKinematic() ? owner : nullptr;
       Vector3 scale = cs.collider->transform().lossyScale();
@@ -679,6 +692,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
   impl_->bodyIndex[rb] = b.get();
   impl_->bodies.push_back(std::move(b));
   rb->world_ = this;
+  ++impl_->bodiesVersion;
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -693,6 +707,9 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     if (cs->dynamicOwner == b) cs->dynamicOwner = nullptr;
   }
   impl_->bodyIndex.erase(it);
+  ++impl_->bodiesVersion;
+  for (auto& cs : impl_->colliders)
+    if (cs->foundOwner == b) cs->foundOwner = nullptr;
   std::erase_if(impl_->bodies, [b](const std::unique_ptr<BodyState>& p) { return p.get() == b; });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TreeOrder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Light.h"
@@ -1218,20 +1219,8 @@ const std::vector<Camera*>& Renderer::camerasInTreeOrder() {
   if (orderedVersion_ == camerasVersion_ && orderedTree_ == tree) return orderedCameras_;
   orderedVersion_ = camerasVersion_;
   orderedTree_ = tree;
-  std::vector<std::pair<std::vector<int>, Camera*>> keyed;
-  for (Camera* c : cameras_) {
-    std::vector<int> key = e ? e->TreePath(&c->sceneObject()) : std::vector<int>{};
-    // The object's own components come before its children, in the order they were added.
-    const auto& components = c->sceneObject().Components();
-    int index = 0;
-    while (index < static_cast<int>(components.size()) && components[static_cast<size_t>(index)].get() != c)
-      ++index;
-    key.push_back(index - (1 << 20));
-    keyed.emplace_back(std::move(key), c);
-  }
-  std::sort(keyed.begin(), keyed.end());
-  orderedCameras_.clear();
-  for (auto& [key, c] : keyed) orderedCameras_.push_back(c);
+  orderedCameras_ = cameras_;
+  TreeOrder::Sort(orderedCameras_);
   return orderedCameras_;
 }
 

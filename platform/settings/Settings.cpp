@@ -32,7 +32,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 struct Key {
   std::string_view path;
   unsigned kinds;
-  double min = 0, max = kInf;
+  double min = 0, max = kInf;     // numbers only
   std::string_view choices = {};  // "|"-separated allowed texts
 };
 
@@ -132,26 +132,29 @@ std::string Range(const Key& key) {
   return "from " + num(key.min) + " to " + num(key.max);
 }
 
-// Checks one value against its key; members of a section are checked in turn (unknown ones dropped).
-bool Check(const std::string& path, Json& value, std::string& error) {
-  const Key* key = Lookup(path);
-  if (!key) {
-    Console::Warning("Settings: unknown key '" + path + "' ignored");
-    return true;
-  }
-  if ((key->kinds & kObject) && value.is_object()) {
-    for (auto it = value.begin(); it != value.end();) {
-      std::string child = path + "." + it.key();
-      if (!Lookup(child)) {
-        Console::Warning("Settings: unknown key '" + child + "' ignored");
-        it = value.erase(it);
-        continue;
-      }
-      if (!Check(child, it.value(), error)) return false;
-      ++it;
+bool Check(const Key& key, const std::string& path, Json& value, std::string& error);
+
+// Checks every member of an object (the document, or a section under prefix); unknown ones are warned about
+// and dropped.
+bool CheckMembers(const std::string& prefix, Json& object, std::string& error) {
+  for (auto it = object.begin(); it != object.end();) {
+    std::string path = prefix.empty() ? it.key() : prefix + "." + it.key();
+    const Key* key = Lookup(path);
+    if (!key) {
+      Console::Warning("Settings: unknown key '" + path + "' ignored");
+      it = object.erase(it);
+      continue;
     }
-    return true;
+    if (!Check(*key, path, it.value(), error)) return false;
+    ++it;
   }
+  return true;
+}
+
+// Checks one value against its key.
+bool Check(const Key& k, const std::string& path, Json& value, std::string& error) {
+  const Key* key = &k;
+  if ((key->kinds & kObject) && value.is_object()) return CheckMembers(path, value, error);
   if ((key->kinds & kNumber) && value.is_number()) {
     double v = value.get<double>();
     if (!std::isfinite(v) || v < key->min || v > key->max) {
@@ -267,15 +270,7 @@ bool Settings::Accept(Json document, const std::filesystem::path& source, std::s
     error = "expected a JSON object of settings";
     return false;
   }
-  for (auto it = document.begin(); it != document.end();) {
-    if (!Lookup(it.key())) {
-      Console::Warning("Settings: unknown key '" + it.key() + "' ignored");
-      it = document.erase(it);
-      continue;
-    }
-    if (!Check(it.key(), it.value(), error)) return false;
-    ++it;
-  }
+  if (!CheckMembers("", document, error)) return false;
   S().document = std::move(document);
   S().source = source;
   return true;

@@ -47,9 +47,14 @@ void Canvas::OnCreate() {
 
 void Canvas::OnEnable() {
   if (Engine* e = Engine::Current()) {
-    e->System<CanvasSystem>();
+    e->System<CanvasSystem>().AddCanvas(this);
     e->System<UiEvents>();
   }
+}
+
+void Canvas::OnDisable() {
+  if (Engine* e = Engine::Current())
+    if (CanvasSystem* s = e->FindSystem<CanvasSystem>()) s->RemoveCanvas(this);
 }
 
 void Canvas::ForceUpdateCanvases() {

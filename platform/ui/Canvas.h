@@ -37,6 +37,7 @@ class Canvas : public Component {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   Vector2 reference_{1080, 1920};

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TreeOrder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QuadBatch.h"
 #include "platform/render/Renderer.h"
@@ -36,10 +37,46 @@ CanvasSystem::~CanvasSystem() {
     if (Renderer* r = e->FindSystem<Renderer>()) r->RemoveOverlay(this);
 }
 
+void CanvasSystem::AddCanvas(Canvas* canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), canvas) != canvases_.end()) return;
+  canvases_.push_back(canvas);
+  ++canvasesVersion_;
+}
+
+void CanvasSystem::RemoveCanvas(Canvas* canvas) {
+  if (std::erase(canvases_, canvas)) ++canvasesVersion_;
+}
+
+const std::vector<Canvas*>& CanvasSystem::RootsInTreeOrder() const {
+  Engine* e = Engine::Current();
+  uint64_t tree = e ? e->hierarchyVersion() : 0;
+  if (rootsVersion_ == canvasesVersion_ && rootsTree_ == tree) return roots_;
+  rootsVersion_ = canvasesVersion_;
+  rootsTree_ = tree;
+  roots_.clear();
+  for (Canvas* c : canvases_) {
+    // Nested canvases belong to the enabled one above them.
+    bool nested = false;
+    for (SceneObject* o = c->sceneObject().Parent(); o && !nested; o = o->Parent())
+      for (Canvas* above : canvases_)
+        if (&above->sceneObject() == o) nested = true;
+    if (!nested) roots_.push_back(c);
+  }
+  TreeOrder::Sort(roots_);
+  return roots_;
+}
+
 std::vector<Canvas*> CanvasSystem::RootCanvases() const {
   std::vector<Canvas*> out;
   Engine* e = Engine::Current();
   if (!e) return out;
+  if (!e->options().straightforward) {
+    for (Canvas* c : RootsInTreeOrder())
+      if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    return out;
+  }
   for (SceneObject* root : e->RootObjects()) FindCanvases(*root, out);
   std::stable_sort(out.begin(), out.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });

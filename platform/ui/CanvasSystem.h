@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -27,10 +28,22 @@ class CanvasSystem : public EngineSystem, public ScreenOverlay {
   // none).
   void ForEachGraphic(Canvas& canvas, const std::function<void(Graphic&, const Rect* clip)>& f) const;
 
+  // The enabled canvases, kept as they are enabled and disabled (RootCanvases picks the roots from them).
+  void AddCanvas(Canvas* canvas);
+  void RemoveCanvas(Canvas* canvas);
+
   void BuildOverlay(const Camera* after, int screenWidth, int screenHeight, QuadBatch& out) override;
   void OnInput() override { Layout(); }
 
  private:
+  // The registered canvases that no enabled canvas above holds, in tree order (kept until either changes).
+  const std::vector<Canvas*>& RootsInTreeOrder() const;
+
+  std::vector<Canvas*> canvases_;
+  uint64_t canvasesVersion_ = 0;
+  mutable std::vector<Canvas*> roots_;
+  mutable uint64_t rootsVersion_ = ~0ull, rootsTree_ = ~0ull;
+
   void Visit(SceneObject& o, const Rect* clip, const std::function<void(Graphic&, const Rect*)>& f) const;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/gearmend/CarLog.h"
+#include "app/gearmend/GameHooks.h"
 #include "platform/json/Json.h"
 #include "support/GearmendProcess.h"
 
@@ -71,6 +75,12 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
   Write("bad.json", "[{\"frames\": 1}, {\"jump\": 3}]");
   Write("broken.json", "[{\"frames\": ");
   Write("bad-settings.json", R"({"tablet": "yes"})");
+  Write("huge.json", R"([{"frames": 9223372036854775807}])");
+  Write("field.json", R"([{"frames": 1}, {"wait": {"state": "coinz"}}])");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  // Valid JSON nested 50,000 levels deep, as a script and as settings.
+  Write("deep.json", "[{\"wait\": " + std::string(50000, '[') + std::string(50000, ']') + "}]");
+  Write("deep-settings.json", "{\"more\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
   struct Case {
     std::string args;
     std::string mentions;
@@ -87,6 +97,13 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
       {"--script " + Path("missing.json"), "missing.json"},
       {"--script " + Path("broken.json"), "not valid JSON"},
       {"--script " + Path("bad.json"), "step 2"},
+      {"--script " + Path("huge.json"), "\"frames\" takes an integer from 0 to 100000000"},
+      {"--script " + Path("field.json"), "no field 'coinz'"},
+      {"--script /dev/zero", "not a regular file"},
+      {"--script " + Path("fifo"), "not a regular file"},
+      {"--script " + Path("deep.json"), "nested deeper than 64 levels"},
+      {"--settings " + Path("deep-settings.json"), "nested deeper than 64 levels"},
+      {"--settings /dev/zero", "not a regular file"},
   };
   for (const auto& c : cases) {
     auto r = RunGearmend("--headless --data-dir " + Path("never") + " " + c.args);
@@ -114,7 +131,27 @@ TEST_F(GearmendCli, HelpDescribesEveryFlagAndVersionNamesTheBuild) {
   EXPECT_EQ(version.output.rfind("gearmend 0.", 0), 0u) << version.output;
 }
 
+TEST_F(GearmendCli, ScriptConditionsKnowEveryFieldOfTheReport) {
+  auto r = RunGearmend("--headless --frames 2 --report " + Path("r.json") + " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  gm::Json report = ReadJson("r.json");
+  auto keys = [](const gm::Json& object) {
+    std::vector<std::string> out;
+    for (auto it = object.begin(); it != object.end(); ++it) out.push_back(it.key());
+    return out;
+  };
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(keys(report["state"]), sorted(gearmend_app::GameHooks::StateFields()));
+  ASSERT_FALSE(report["cars"].empty());
+  EXPECT_EQ(keys(report["cars"].back()), sorted(gearmend_app::CarLog::Fields()));
+}
+
 TEST_F(GearmendCli, FlagsGivenTwiceKeepTheLastValue) {
+  // With the consent stored, no privacy dialog pauses the game time this run measures.
+  ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
   auto r = RunGearmend("--headless --frames 5 --frames 7 --fps 30 --report " + Path("r.json") +
                        " --data-dir " + Path("data"));
   ASSERT_EQ(r.code, 0) << r.output;

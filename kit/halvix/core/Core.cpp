@@ -106,7 +106,9 @@ void DiscardPatch() {
 std::shared_ptr<PropertyTree> BuildConfiguration(const std::optional<std::string>& text) {
   if (!text) return std::make_shared<PropertyTree>();
   gm::Json json;
-  if (!Json::Parse(*text, json) || !json.is_object()) {
+  std::string why = "not a JSON object";
+  if (!Json::Parse(*text, json, &why) || !json.is_object()) {
+    Log::Warning("config.json: " + why);
     Log::Error("Corrupted config file. Check config.json.");
     return nullptr;
   }
@@ -124,7 +126,8 @@ std::shared_ptr<PropertyTree> BuildConfiguration(const std::optional<std::string
   auto patch = ReadFile(patchPath);
   if (!patch || patch->empty()) return tree;
   gm::Json patchJson;
-  if (!Json::Parse(*patch, patchJson) || !patchJson.is_object()) {
+  if (!Json::Parse(*patch, patchJson, &why) || !patchJson.is_object()) {
+    Log::Warning("lastPatch.json: " + why);
     // Dropped so the next start works from the base configuration.
     Log::Error("Corrupted config patch. Check lastPatch.json.");
     DiscardPatch();

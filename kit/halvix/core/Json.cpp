@@ -4,13 +4,15 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/json/JsonReader.h"
+
 namespace Halvix {
 
 bool Json::Parse(std::string_view text, gm::Json& out, std::string* error) {
-  out = gm::Json::parse(text.begin(), text.end(), nullptr, false);
-  if (out.is_discarded()) {
-    if (error) *error = "not valid JSON";
-    out = gm::Json();
+  // Depth-limited: the trees built from it are filled and walked recursively.
+  std::string why;
+  if (!gm::JsonReader::Parse(text, out, why)) {
+    if (error) *error = why;
     return false;
   }
   return true;

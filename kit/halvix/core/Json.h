@@ -31,7 +31,7 @@ class Json {
     return value;
   }
 
-  // Parses without throwing.
+  // Parses without throwing; text nested deeper than gm::JsonReader::kMaxDepth (64) is refused.
   static bool Parse(std::string_view text, gm::Json& out, std::string* error = nullptr);
   static std::string Dump(const gm::Json& value, bool prettyPrint = false);
 

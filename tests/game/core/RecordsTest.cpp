@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -200,19 +201,32 @@ TEST_F(Records, TheCatalogueRejectsBadInputWithAReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.edit << " -> " << error;
   }
 
-  // A broken file gives an empty catalogue and an error line, not a crash.
+  // A broken file gives an empty catalogue and an error line naming the file and the cause, not a crash; so
+  // does a valid catalogue nested 50,000 levels deep, and a FIFO is refused unread.
   std::filesystem::create_directories(dataDir);
   std::ofstream(dataDir / "broken.json") << "{ not json";
-  std::vector<std::string> errors;
-  int listener = gm::Console::AddListener([&](gm::LogLevel level, const std::string& line) {
-    if (level == gm::LogLevel::Error) errors.push_back(line);
-  });
-  auto empty = Config::Load(dataDir / "broken.json");
-  gm::Console::RemoveListener(listener);
-  ASSERT_TRUE(empty);
-  EXPECT_TRUE(empty->objects.empty());
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("broken.json"), std::string::npos);
+  std::string deep = TestCatalogue();
+  deep.insert(deep.rfind('}'), ", \"more\": " + std::string(50000, '[') + std::string(50000, ']'));
+  std::ofstream(dataDir / "deep.json") << deep;
+  ASSERT_EQ(::mkfifo((dataDir / "fifo.json").c_str(), 0600), 0);
+  for (auto [file, cause] :
+       {std::pair{"broken.json", "not valid JSON"}, std::pair{"deep.json", "nested deeper"},
+        std::pair{"fifo.json", "not a regular file"}}) {
+    std::vector<std::string> errors;
+    int listener = gm::Console::AddListener([&](gm::LogLevel level, const std::string& line) {
+      if (level == gm::LogLevel::Error) errors.push_back(line);
+    });
+    auto empty = Config::Load(dataDir / file);
+    gm::Console::RemoveListener(listener);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->objects.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(cause), std::string::npos) << errors[0];
+  }
+  // The same catalogue without the deep key loads: the limit is what refused it.
+  std::string error;
+  EXPECT_TRUE(Config::FromText(TestCatalogue(), error)) << error;
 }
 
 // The packed catalogue makes a real progression.

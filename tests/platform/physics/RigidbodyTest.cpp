@@ -117,6 +117,46 @@ TEST(RigidbodyTest, DynamicBodyCarriesChildCollidersAndHonoursVelocityAndGravity
   EXPECT_LT(o->transform().position().y, -1);
 }
 
+// A collider belongs to the body above it in the hierarchy, whenever it moves there or away.
+TEST(RigidbodyTest, AColliderJoinsAndLeavesABodyAsItMovesInTheHierarchy) {
+  Engine engine;
+  auto* cart = SceneObject::Create("cart");
+  auto* rb = cart->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  cart->AddComponent<BoxCollider>();
+  auto* loose = SceneObject::Create("loose");
+  loose->transform().SetPosition(Vector3(0, 0, 3));
+  loose->AddComponent<SphereCollider>()->SetRadius(0.5f);
+  RaycastHit hit;
+  auto down = [&] { return Ray(loose->transform().position() + Vector3(0, 5, 0), Vector3(0, -1, 0)); };
+  engine.Step();
+  ASSERT_TRUE(Physics::Raycast(down(), hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+
+  loose->transform().SetParent(&cart->transform());
+  rb->SetVelocity(Vector3(1, 0, 0));
+  engine.Run(60);
+  EXPECT_NEAR(loose->transform().position().x, 1, 1e-3);
+  ASSERT_TRUE(Physics::Raycast(down(), hit));
+  EXPECT_EQ(hit.rigidbody, rb);
+
+  loose->transform().SetParent(nullptr);
+  engine.Run(30);
+  EXPECT_NEAR(loose->transform().position().x, 1, 1e-3) << "no longer carried";
+  ASSERT_TRUE(Physics::Raycast(down(), hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+
+  // A body added above it later takes it too.
+  auto* holder = SceneObject::Create("holder");
+  loose->transform().SetParent(&holder->transform());
+  engine.Step();
+  auto* second = holder->AddComponent<Rigidbody>();
+  second->SetUseGravity(false);
+  engine.Step();
+  ASSERT_TRUE(Physics::Raycast(down(), hit));
+  EXPECT_EQ(hit.rigidbody, second);
+}
+
 TEST(RigidbodyTest, DestroyingOrDisablingRemovesWhatTheSimulationHeld) {
   Engine engine;
   PhysicsWorld& world = engine.System<PhysicsWorld>();

@@ -302,6 +302,54 @@ TEST(RendererTest, TransparentQueueBlendsOverOpaque) {
   EXPECT_NEAR(c.b, 127, 2);
 }
 
+// The painter's silhouette: a coverage draw of some rows leaves there the alpha a full draw leaves, for
+// opaque and lit meshes, transparent ones (vertex colour, material colour and an image's alpha) and what
+// shows through them; colours are not drawn and the rows outside are not touched.
+TEST(RendererTest, CoverageLeavesTheAlphaOfAFullDrawInItsRows) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  MakeRenderable("body", MakeSphere(0.8f, 12, 16, Color(0.6f, 0.2f, 0.1f, 0.7f)),
+                 {std::make_shared<Material>()})
+      ->transform()
+      .SetPosition({-0.4f, 0.2f, 0.5f});
+  auto fade = std::make_shared<Texture2D>(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) fade->SetPixel32(x, y, {255, 255, 255, 200});
+  fade->Apply();
+  auto glass = std::make_shared<Material>("Unlit/Transparent");
+  glass->SetColor(Color(1, 1, 1, 0.6f));
+  glass->SetTexture("_MainTex", fade);
+  glass->SetRenderQueue(Material::kTransparentQueue);
+  MakeRenderable("glass", MakeQuad(1.6f, 1.2f, Color(0.2f, 0.4f, 1, 0.5f)), {glass})
+      ->transform()
+      .SetPosition({0.5f, -0.3f, 0});
+  auto* light = SceneObject::Create("sun")->AddComponent<Light>();
+  light->transform().SetEulerAngles({50, 30, 0});
+
+  auto full = std::make_shared<RenderTexture>(64, 96), cover = std::make_shared<RenderTexture>(64, 96);
+  Camera* cam = MakeCamera({0, 0, -4}, full);
+  ASSERT_TRUE(cam->Render());
+  auto a = Read(full);
+  cam->SetTargetTexture(cover);
+  ASSERT_TRUE(Renderer::Get().ClearTexture(cover, 0.3f, 0.3f, 0.3f, 0.5f));
+  ASSERT_TRUE(Renderer::Get().RenderCoverage(*cam, 20, 60));
+  auto b = Read(cover);
+  int covered = 0, partial = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 64; ++x) {
+      Color32 p = a->GetPixel32(x, y), q = b->GetPixel32(x, y);
+      if (y < 20 || y >= 80) {
+        ASSERT_EQ(q.a, 128) << x << "," << y << " outside the rows";
+        continue;
+      }
+      ASSERT_EQ(q.a, p.a) << x << "," << y;
+      covered += p.a > 0;
+      partial += p.a > 0 && p.a < 255;
+    }
+  EXPECT_GT(covered, 64 * 60 / 6);
+  EXPECT_GT(partial, 20) << "the transparent quad shows its own alpha";
+}
+
 TEST(RendererTest, TheSameSceneGivesTheSamePixels) {
   std::vector<Color32> first;
   for (int run = 0; run < 2; ++run) {

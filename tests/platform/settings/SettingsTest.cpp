@@ -99,6 +99,7 @@ TEST_F(SettingsTest, WrongTypesAndRangesRefuseTheWholeFile) {
       {R"({"attribution": {"conversion": {"campaign": 7}}})", "attribution.conversion.campaign"},
       {R"({"installed_apps": ["a", 2]})", "installed_apps"},
       {R"({"installed_apps": "a"})", "installed_apps"},
+      {R"({"installed_apps": {"a": "b"}})", "'installed_apps' must be a list of texts"},
       {R"({"locale": null})", "'locale' must be a text"},
       {R"({"servers": {"analytics": 80}})", "servers.analytics"},
       {R"({"servers": {"analytics": "http://example.com/a"}})", "loopback"},
@@ -117,6 +118,9 @@ TEST_F(SettingsTest, WrongTypesAndRangesRefuseTheWholeFile) {
   ASSERT_TRUE(Settings::LoadText(R"({"tablet": true})", error));
   EXPECT_FALSE(Settings::LoadText(R"({"tablet": 1})", error));
   EXPECT_FALSE(Settings::Bool("tablet", false));
+  ASSERT_TRUE(Settings::LoadText(R"({"tablet": true})", error));
+  EXPECT_FALSE(Settings::LoadText(R"({"tablet": )", error));
+  EXPECT_FALSE(Settings::Loaded());
 }
 
 TEST_F(SettingsTest, UnknownKeysAreWarnedAndDropped) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -10,6 +14,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NumberFormat.h"
@@ -313,6 +318,61 @@ TEST(NumberFormatTest, GroupsDigitsInThrees) {
   for (Case c : {Case{0, "0"}, Case{999, "999"}, Case{1000, "1,000"}, Case{-1234567, "-1,234,567"},
                  Case{INT64_MIN, "-9,223,372,036,854,775,808"}})
     EXPECT_EQ(NumberFormat::Grouped(c.value), c.text);
+}
+
+// What a walk of the scene finds: through active objects from the roots, the first enabled canvas on each
+// path (nested ones belong to it), then in sorting order (equal orders keep the walk's order).
+void WalkCanvases(SceneObject* o, std::vector<Canvas*>& out) {
+  if (!o->activeSelf()) return;
+  if (Canvas* c = o->GetComponent<Canvas>(); c && c->enabled()) {
+    out.push_back(c);
+    return;
+  }
+  for (int i = 0; i < o->ChildCount(); ++i) WalkCanvases(o->Child(i), out);
+}
+std::vector<Canvas*> WalkedCanvases() {
+  std::vector<Canvas*> out;
+  for (SceneObject* root : Engine::Current()->RootObjects()) WalkCanvases(root, out);
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  return out;
+}
+
+// The canvas system keeps the canvases as they are enabled; whatever the scene does, its root canvases
+// come out as the walk finds them.
+TEST(UiTest, KeptCanvasesComeOutAsAWalkOfTheSceneFindsThem) {
+  Engine engine;
+  auto* a = SceneObject::Create("a");
+  auto* b = SceneObject::Create("b");
+  auto* inner = SceneObject::Create("inner", &a->transform());
+  auto* c = SceneObject::Create("c", &b->transform());
+  Canvas* ca = a->AddComponent<Canvas>();
+  Canvas* cinner = inner->AddComponent<Canvas>();
+  Canvas* cb = b->AddComponent<Canvas>();
+  Canvas* cc = c->AddComponent<Canvas>();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"created", [] {}},
+      {"outer disabled", [&] { ca->SetEnabled(false); }},
+      {"outer enabled", [&] { ca->SetEnabled(true); }},
+      {"outer inactive", [&] { a->SetActive(false); }},
+      {"outer active", [&] { a->SetActive(true); }},
+      {"moved out", [&] { inner->transform().SetParent(nullptr); }},
+      {"root moved", [&] { inner->transform().SetAsFirstSibling(); }},
+      {"nested moved out", [&] { c->transform().SetParent(&a->transform()); }},
+      {"holder disabled", [&] { ca->SetEnabled(false); }},
+      {"sorted", [&] { cb->SetSortingOrder(-1); }},
+      {"destroyed",
+       [&] {
+         SceneObject::Destroy(b);
+         engine.Step();
+       }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    EXPECT_EQ(engine.System<CanvasSystem>().RootCanvases(), WalkedCanvases());
+  }
+  EXPECT_EQ(engine.System<CanvasSystem>().RootCanvases(), (std::vector<Canvas*>{cinner, cc}));
 }
 
 }  // namespace

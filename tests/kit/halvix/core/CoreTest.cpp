@@ -287,8 +287,11 @@ TEST_F(CoreTest, ServiceGuardsWarnOnceAndRaiseNothing) {
 }
 
 TEST_F(CoreTest, CorruptConfigurationFailsCleanlyAndALaterStartWorks) {
-  for (const char* bad : {"{ not json", "[1, 2]", "\"text\""}) {
-    SCOPED_TRACE(bad);
+  // The last one is valid JSON nested 50,000 levels deep: refused by the depth limit, not a stack overflow.
+  const std::string deep = "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+  for (const std::string& bad :
+       {std::string("{ not json"), std::string("[1, 2]"), std::string("\"text\""), deep}) {
+    SCOPED_TRACE(bad.substr(0, 20));
     console_.Clear();
     events_.clear();
     data_.Write("Core/config.json", bad);
@@ -334,12 +337,16 @@ TEST_F(CoreTest, StalePatchIsClearedWithItsCounterPatch) {
 }
 
 TEST_F(CoreTest, CorruptPatchFailsTheStartAndIsDropped) {
-  SetPatchHash(Data::Config::ConfigHash::HashValue());
-  data_.Write("lastPatch.json", "{{{");
-  EXPECT_EQ(Start(), 0);
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Corrupted config patch."));
-  EXPECT_FALSE(Core::IsInitializing());
-  EXPECT_FALSE(data_.Exists("lastPatch.json"));
+  // The second is valid JSON nested 50,000 levels deep: refused by the depth limit, not a stack overflow.
+  for (const std::string& bad :
+       {std::string("{{{"), "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}"}) {
+    SetPatchHash(Data::Config::ConfigHash::HashValue());
+    data_.Write("lastPatch.json", bad);
+    EXPECT_EQ(Start(), 0);
+    EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Corrupted config patch."));
+    EXPECT_FALSE(Core::IsInitializing());
+    EXPECT_FALSE(data_.Exists("lastPatch.json"));
+  }
   EXPECT_EQ(Start(), 1);
 }
 
