@@ -63,28 +63,10 @@ class AutoplayScenario : public ::testing::Test {
   fs::path dir;
 };
 
-// Whether a pixel shows the paint: the paint's colour scaled by the light, with some white of a highlight
-// mixed in (v = 1 - a (1 - p) per channel, for one a), in proportions of its brightest channel.
-bool OfPaint(const gm::Color32& c, const gm::Json& paint) {
-  if (!paint.is_array() || paint.size() != 3 || Max(c) <= 20) return false;
-  float p[3] = {paint[0].get<float>(), paint[1].get<float>(), paint[2].get<float>()};
-  float pm = std::max({p[0], p[1], p[2], 1e-3f}), cm = static_cast<float>(Max(c));
-  float v[3] = {c.r / cm, c.g / cm, c.b / cm};
-  int k = 0;
-  for (int i = 1; i < 3; ++i)
-    if (p[i] < p[k]) k = i;
-  float dark = 1 - p[k] / pm;
-  float a = dark > 1e-3f ? std::clamp((1 - v[k]) / dark, 0.0f, 1.0f) : 1.0f;
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(v[i] - (1 - a * (1 - p[i] / pm))) > 0.15f) return false;
-  return true;
-}
-
 // The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted, with hardly
-// any rust or bare primer left. Without the paint's colour, paint is what is neither rust nor primer (the
-// first colour is a strong blue); with it, paint is what shows that colour and rust is what else is rusty.
-void ExpectFinishedPicture(const std::string& file, const gm::Json& paint = nullptr) {
-  SCOPED_TRACE(file + " paint " + paint.dump());
+// any rust or bare primer left.
+void ExpectFinishedPicture(const std::string& file) {
+  SCOPED_TRACE(file);
   auto t = gm::Texture2D::FromPNGFile(file);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->width(), 256);
@@ -95,9 +77,8 @@ void ExpectFinishedPicture(const std::string& file, const gm::Json& paint = null
       gm::Color32 c = t->GetPixel32(x, y);
       if (c.a == 0) continue;
       ++opaque;
-      bool ofPaint = paint.is_null() ? Paint(c) : OfPaint(c, paint);
-      rusty += Rusty(c) && !ofPaint;
-      painted += ofPaint;
+      rusty += Rusty(c);
+      painted += Paint(c);
     }
   EXPECT_GT(opaque, 256 * 256 / 10);
   EXPECT_LT(rusty, opaque / 100) << opaque;
@@ -122,7 +103,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   EXPECT_EQ(car["in_garage"], false);
   EXPECT_EQ(car["sold"], true);
   EXPECT_EQ(car["phases_completed"], gm::Json::parse("[0, 1]")) << car.dump(2);
-  EXPECT_GT(car["precision"].get<double>(), 0.75) << car.dump(2);
+  EXPECT_GT(car["precision"].get<double>(), 0.9) << car.dump(2);
   EXPECT_EQ(report["state"]["object_id"], -1);
   EXPECT_EQ(report["state"]["game_count"], 1);
   // Every stage was left at or above the lowest stage threshold; a stage the car skips (the roof when it
@@ -130,7 +111,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   for (const gm::Json& phase : car["phases"]) {
     SCOPED_TRACE(phase.dump());
     EXPECT_EQ(phase["completed"], true);
-    EXPECT_GE(phase["precision"].get<double>(), 0.75);
+    EXPECT_GE(phase["precision"].get<double>(), 0.85);
     int measured = 0;
     for (const gm::Json& stage : phase["stages"])
       if (!stage.is_null()) {
@@ -141,11 +122,15 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   }
   ASSERT_TRUE(car["finished"].is_object()) << car.dump(2);
   EXPECT_EQ(car["finished"]["picture"], (dir / "data" / "runabout.png").string());
-  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>(), car["finished"]["paint"]);
+  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
 }
 
 // The same seed plays the same game (the pictures lie in each run's own folder).
 TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
+  // The privacy dialog's answer comes from the natives' thread at a moment of real time: with it stored
+  // beforehand, nothing but the seed decides the game.
+  ASSERT_EQ(gm::testing::SeedConsent(Path("one")).code, 0);
+  ASSERT_EQ(gm::testing::SeedConsent(Path("two")).code, 0);
   Result one = RunGearmend("--headless --autoplay 1 --seed 3 --report " + Path("one.json") + " --data-dir " +
                            Path("one"));
   ASSERT_EQ(one.code, 0) << one.output;
@@ -172,9 +157,7 @@ int Earned(const gm::Json& cars, bool firstBought) {
     EXPECT_TRUE(f.is_object()) << cars[i].dump(2);
     if (!f.is_object()) continue;
     EXPECT_EQ(cars[i]["sold"], true);
-    // The offer taken, times the multiplier when it was taken for a video.
-    int offer = f["offers"][f["accepted_offer"].get<size_t>()].get<int>();
-    EXPECT_EQ(f["paid"], f["multiplied"] == true ? offer * f["multiplier"].get<int>() : offer);
+    EXPECT_EQ(f["paid"], f["offers"][f["accepted_offer"].get<size_t>()]);
     coins += f["paid"].get<int>();
     if (i > 0 || firstBought) coins -= f["value"].get<int>();
   }
@@ -202,11 +185,19 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
     EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
     EXPECT_GE(car["finished"]["stars"].get<int>(), 1);
     EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
-    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>(), car["finished"]["paint"]);
+    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
   }
   // The third car ran on the dynamometer (unlocked by the second sale), the first two did not.
   EXPECT_EQ(cars1[0]["finished"]["measured_power"], 0);
-  EXPECT_GT(cars1[2]["finished"]["measured_power"].get<int>(), 0);
+  // The finger kept the revs at the best power: the run measured the car's full power, as the catalogue
+  // gives it, within a few horsepower.
+  gm::Json catalogue = ReadJson(fs::path(GM_ASSETS_DIR) / "Game" / "catalogue.json");
+  ASSERT_TRUE(catalogue.is_object());
+  int power = -1;
+  for (const gm::Json& o : catalogue["objects"])
+    if (o["name"] == cars1[2]["name"]) power = o["car"]["power"].get<int>();
+  ASSERT_GT(power, 0) << cars1[2].dump(2);
+  EXPECT_GE(cars1[2]["finished"]["measured_power"].get<int>(), power * 97 / 100) << cars1[2].dump(2);
 
   Result second = RunGearmend("--headless --autoplay 2 --seed 1 --report " + Path("r2.json") +
                               " --data-dir " + Path("D"));
@@ -223,16 +214,17 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   EXPECT_EQ(cars2[0]["finished"]["wheels_changed"], false);
   EXPECT_EQ(cars2[1]["finished"]["wheels_changed"], true) << cars2[1].dump(2);
   EXPECT_EQ(r2["state"]["tool_count"], 4);
-  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>(), cars2[1]["finished"]["paint"]);
+  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>());
 }
 
 // What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes
 // and images are released although nothing is drawn headless: after the fifth car the GPU holds what it
 // held after the second, within a megabyte, and in between never more than one car's worth beyond it (the
-// last model's cached meshes wait for the next release). The heap after the fourth and the fifth car, the
-// same model (this seed buys it twice), is within a megabyte too: a new model brings what its first load
-// caches (the driver compiles the states it has not seen), a repeated one nothing.
+// last model's cached meshes wait for the next release). The heap grows by less than two megabytes a car
+// from the second car on (each new model leaves what the driver compiles for states it has not seen; a
+// car's GPU copies left behind add more than that).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
+  ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
   Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
   ASSERT_EQ(run.code, 0) << run.output;
   struct Held {
@@ -263,16 +255,7 @@ TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   }
   EXPECT_LE(std::abs(after[4].gpu - after[1].gpu), kMegabyte);
   EXPECT_LE(after[4].objects, after[1].objects);
-  // The heap does not grow from a car to the next one of the same model (which cars the bot can buy
-  // depends on what it earned and spent on its choices of colour and rim).
-  int pairs = 0;
-  for (size_t i = 2; i + 1 < after.size(); ++i)
-    if (models[i] == models[i + 1]) {
-      SCOPED_TRACE("cars " + std::to_string(i + 1) + " and " + std::to_string(i + 2) + ", " + models[i]);
-      EXPECT_LE(after[i + 1].heap - after[i].heap, kMegabyte) << run.output;
-      ++pairs;
-    }
-  EXPECT_GE(pairs, 1) << run.output;
+  EXPECT_LT((after[4].heap - after[1].heap) / 3, 2 * kMegabyte) << run.output;
 }
 
 }  // namespace
