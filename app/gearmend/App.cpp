@@ -22,7 +22,6 @@
 #include "platform/android/NativeSettings.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
-#include "platform/core/InstalledApps.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/files/AppFolders.h"
@@ -91,13 +90,6 @@ int App::Run() {
       std::fprintf(stderr, "gearmend: %s\n", error.c_str());
       return 2;
     }
-  }
-  // The packages the device reports as installed (the cross-promotion filter skips their ads).
-  if (const gm::Json* apps = gm::Settings::Find("installed_apps"); apps && apps->is_array()) {
-    std::vector<std::string> ids;
-    for (const auto& id : *apps)
-      if (id.is_string()) ids.push_back(id.get<std::string>());
-    gm::InstalledApps::Set(std::move(ids));
   }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {

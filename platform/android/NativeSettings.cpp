@@ -30,6 +30,9 @@ NativeSettings NativeSettings::FromSettings() {
   s.advertisingId.limitTracking = Settings::Bool("advertising_id.limit_tracking", false);
   s.advertisingId.answer = Settings::Bool("advertising_id.answer", true);
   s.locale = Settings::Text("locale", "");
+  if (const Json* apps = Settings::Find("installed_apps"); apps && apps->is_array())
+    for (const auto& id : *apps)
+      if (id.is_string()) s.installedApps.push_back(id.get<std::string>());
   return s;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace gm::android {
 
@@ -27,11 +28,12 @@ struct NativeSettings {
   RemoteConfig remoteConfig;
   Consent consent;
   AdvertisingId advertisingId;
-  std::string locale;  // "de-DE"; empty: the process locale
+  std::string locale;                      // "de-DE"; empty: the process locale
+  std::vector<std::string> installedApps;  // package ids the package manager reports as installed
 
   static NativeSettings& Current();
   // The values of the loaded settings file ("servers.remote_config", "remote_config", "consent",
-  // "advertising_id", "locale"); the defaults above for what it leaves out.
+  // "advertising_id", "locale", "installed_apps"); the defaults above for what it leaves out.
   static NativeSettings FromSettings();
 };
 

@@ -11,9 +11,6 @@
 namespace gm {
 
 namespace {
-// Files larger than this are not a configuration.
-constexpr size_t kMaxBytes = 1 << 20;
-
 struct PlistDeleter {
   void operator()(plist_t p) const { plist_free(p); }
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +14,8 @@ namespace gm {
 class PropertyList {
  public:
   using Dictionary = std::map<std::string, std::string>;
+  // Files larger than this are not a configuration.
+  static constexpr size_t kMaxBytes = 1 << 20;
   static std::optional<Dictionary> Parse(std::string_view bytes, std::string& error);
   static std::optional<Dictionary> Load(const std::filesystem::path& file, std::string& error);
 };

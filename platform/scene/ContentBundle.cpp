@@ -73,7 +73,8 @@ bool ContentBundle::Write(const std::filesystem::path& file, const std::string& 
   if (!add(std::string(ManifestName), manifest.data(), manifest.size()))
     return Fail(error, std::string("cannot write bundle: ") + archive_error_string(w.a));
   for (const auto& [path, bytes] : entries) {
-    if (!IsSafeEntryName(path) || path == ManifestName) return Fail(error, "unusable entry name '" + path + "'");
+    if (!IsSafeEntryName(path) || path == ManifestName)
+      return Fail(error, "unusable entry name '" + path + "'");
     if (!add(path, bytes.data(), bytes.size()))
       return Fail(error, std::string("cannot write bundle: ") + archive_error_string(w.a));
   }
@@ -82,7 +83,8 @@ bool ContentBundle::Write(const std::filesystem::path& file, const std::string& 
   return true;
 }
 
-std::shared_ptr<ContentBundle> ContentBundle::LoadFromFile(const std::filesystem::path& file, std::string* error) {
+std::shared_ptr<ContentBundle> ContentBundle::LoadFromFile(const std::filesystem::path& file,
+                                                           std::string* error) {
   ReadArchive r;
   archive_read_support_filter_gzip(r.a);
   archive_read_support_format_tar(r.a);

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   Halvix::Assets::AssetsService service;
   int result = -1;
   service.DownloadTemporaryResource(
-      argv[2], argc > 3 ? static_cast<uint32_t>(std::atoi(argv[3])) : 1, {},
-      [&](const auto&) { result = 0; }, [&](const auto&) { result = 1; });
+      argv[2], argc > 3 ? static_cast<uint32_t>(std::atoi(argv[3])) : 1, {}, [&](const auto&) { result = 0; },
+      [&](const auto&) { result = 1; });
   std::printf("started\n");
   std::fflush(stdout);
   while (result < 0) {

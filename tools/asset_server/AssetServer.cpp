@@ -41,25 +41,24 @@ AssetServer::AssetServer() : server_(std::make_unique<httplib::Server>()) {
     }
     auto body = std::make_shared<std::string>(std::move(file.body));
     const bool stall = mode == "stall";
-    res.set_content_provider(body->size(), file.contentType,
-                             [this, body, stall](size_t offset, size_t, httplib::DataSink& sink) {
-                               const size_t half = body->size() / 2;
-                               if (stall && offset >= half) {
-                                 std::unique_lock lock(mutex_);
-                                 released_changed_.wait_for(lock, std::chrono::seconds(60),
-                                                            [this] { return released_; });
-                                 return false;  // the connection drops without the rest
-                               }
-                               size_t n = std::min<size_t>(4096, body->size() - offset);
-                               if (stall) {
-                                 n = std::min(n, half - offset);
-                                 std::lock_guard lock(mutex_);
-                                 stalledBytes_ += n;
-                               } else {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                               }
-                               return sink.write(body->data() + offset, n);
-                             });
+    res.set_content_provider(
+        body->size(), file.contentType, [this, body, stall](size_t offset, size_t, httplib::DataSink& sink) {
+          const size_t half = body->size() / 2;
+          if (stall && offset >= half) {
+            std::unique_lock lock(mutex_);
+            released_changed_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
+            return false;  // the connection drops without the rest
+          }
+          size_t n = std::min<size_t>(4096, body->size() - offset);
+          if (stall) {
+            n = std::min(n, half - offset);
+            std::lock_guard lock(mutex_);
+            stalledBytes_ += n;
+          } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          return sink.write(body->data() + offset, n);
+        });
   });
   server_->Get(R"(/status/(\d{3})/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     {
@@ -113,7 +112,8 @@ bool AssetServer::Find(const std::string& name, File& out) const {
 }
 
 bool AssetServer::Start(int port) {
-  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                    : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -152,7 +152,9 @@ size_t AssetServer::StalledBytesSent() const {
 }
 
 std::string AssetServer::TypeForName(std::string_view name) {
-  auto ends = [&](std::string_view e) { return name.size() >= e.size() && name.substr(name.size() - e.size()) == e; };
+  auto ends = [&](std::string_view e) {
+    return name.size() >= e.size() && name.substr(name.size() - e.size()) == e;
+  };
   if (ends(".png")) return "image/png";
   if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
   if (ends(".gif")) return "image/gif";

@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
   int port = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
-    if (flag == "--dir") dir = argv[i + 1];
-    else if (flag == "--port") port = std::atoi(argv[i + 1]);
+    if (flag == "--dir")
+      dir = argv[i + 1];
+    else if (flag == "--port")
+      port = std::atoi(argv[i + 1]);
     else {
       std::fprintf(stderr, "gm_asset_server: unknown flag %s\n", argv[i]);
       return 2;

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "kit/halvix/core/FileDownloadRequest.h"
 
@@ -43,9 +45,16 @@ class AssetFileDownloadRequest : public std::enable_shared_from_this<AssetFileDo
   bool DownloadStarted() const { return downloadStarted_; }
   Web::FileDownloadRequest& Downloader() { return downloader_; }
 
+  // What a finished download does with the body at basePath: moves it onto basePath + the extension of
+  // mimeType (replacing what is there, and dropping an earlier copy under another extension), then writes
+  // the ".meta" last. The final relative path, or none when the file or its meta cannot be written.
+  static std::optional<std::string> StoreDownloadedFile(const std::string& basePath, uint32_t version,
+                                                        const std::string& mimeType);
+
  private:
   void OnSucceeded();
   void OnFailed();
+  std::pair<Callback, Callback> TakeCallbacks();
 
   Web::FileDownloadRequest downloader_;
   std::string relativeSavePath_;

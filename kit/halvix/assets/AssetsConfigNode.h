@@ -17,7 +17,7 @@ class AssetsConfigNode : public ConfigNode {
   static constexpr const char* NodeKey = "CoreAssets";
   static constexpr const char* DefaultFileName = "Assets Config Node";
 
-  int32_t timeout = 60000;                 // milliseconds, for every download
+  int32_t timeout = 60000;                  // milliseconds, for every download
   int32_t temporaryResourcesRetention = 7;  // days
   AssetsServerConfig serverConfig;
   std::vector<AssetsResource> resources;

@@ -8,7 +8,8 @@ namespace Halvix::Assets {
 AssetsResourceVariant& AssetsResource::GetVariant(const std::vector<std::string>& defaultVariants) {
   if (!HasVariants()) return defaultVariant;
   for (auto& v : variants)
-    if (std::find(defaultVariants.begin(), defaultVariants.end(), v.identifier) != defaultVariants.end()) return v;
+    if (std::find(defaultVariants.begin(), defaultVariants.end(), v.identifier) != defaultVariants.end())
+      return v;
   throw std::invalid_argument("Resource with identifier \"" + identifier +
                               "\" contains at least one variant. None from default variants were found. Use "
                               "GetVariant with variantName instead.");

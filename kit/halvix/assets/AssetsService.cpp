@@ -94,13 +94,15 @@ std::string AssetsService::ServerUrl() const {
 }
 
 std::string AssetsService::ServerFileUrl(const AssetsResourceVariant& variant) const {
-  const std::string server = variant.customServerConfig.url.empty() ? ServerUrl() : variant.customServerConfig.url;
+  const std::string server =
+      variant.customServerConfig.url.empty() ? ServerUrl() : variant.customServerConfig.url;
   if (server.empty()) throw std::invalid_argument("Server url cannot be empty.");
   return AssetsUtility::CombineUri(server, variant.serverRelativePath);
 }
 
 bool AssetsService::PackagedCopyUsable(const AssetsResourceVariant& variant) const {
-  return !variant.streamingAssetsPath.empty() && variant.versionInStreamingAssets >= variant.requiredVersion &&
+  return !variant.streamingAssetsPath.empty() &&
+         variant.versionInStreamingAssets >= variant.requiredVersion &&
          FileUtility::FileExists(variant.streamingAssetsPath, TargetDirectory::StreamingAssets);
 }
 
@@ -124,7 +126,8 @@ void AssetsService::Record(const AssetFileDownloadRequest& request) {
 std::shared_ptr<AssetFileDownloadRequest> AssetsService::StartTracked(const std::string& url,
                                                                       const std::string& relativePath,
                                                                       uint32_t version, Progress progress,
-                                                                      FileCallback succeeded, FileCallback failed) {
+                                                                      FileCallback succeeded,
+                                                                      FileCallback failed) {
   auto request = std::make_shared<AssetFileDownloadRequest>(url, relativePath, version, Timeout());
   active_[request.get()] = request;
   std::weak_ptr<bool> alive = alive_;
@@ -146,7 +149,8 @@ std::shared_ptr<AssetFileDownloadRequest> AssetsService::StartTracked(const std:
   return request;
 }
 
-void AssetsService::LoadFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& absolutePath) {
+void AssetsService::LoadFromFile(const std::shared_ptr<AssetRequest>& request,
+                                 const std::string& absolutePath) {
   request->SetState(AssetRequestState::Loading);
   if (auto bundle = std::dynamic_pointer_cast<BundleRequest>(request)) {
     std::string error;
@@ -160,7 +164,8 @@ void AssetsService::LoadFromFile(const std::shared_ptr<AssetRequest>& request, c
     return;
   }
   if (auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) {
-    auto bytes = absolutePath.empty() ? std::nullopt : FileUtility::ReadBinaryFile(absolutePath, TargetDirectory::Global);
+    auto bytes = absolutePath.empty() ? std::nullopt
+                                      : FileUtility::ReadBinaryFile(absolutePath, TargetDirectory::Global);
     auto image = std::make_shared<gm::Texture2D>(1, 1);
     if (!bytes || !image->LoadImage(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) {
       texture->SetStatusCode(static_cast<int32_t>(AssetsRequestStatusCode::ResourceLoadFailed));
@@ -175,8 +180,8 @@ void AssetsService::LoadFromFile(const std::shared_ptr<AssetRequest>& request, c
     return;
   }
   request->SetState(AssetRequestState::Idle);
-  Exceptions::Throw(std::invalid_argument("Unsupported AssetRequest type: " +
-                                          Utility::ReflectionUtility::NameOf(typeid(*request)) + "."));
+  Exceptions::Throw(std::invalid_argument(
+      "Unsupported AssetRequest type: " + Utility::ReflectionUtility::NameOf(typeid(*request)) + "."));
 }
 
 void AssetsService::LoadConfigured(const std::shared_ptr<AssetRequest>& request, const std::string& resource,
@@ -204,11 +209,12 @@ void AssetsService::LoadConfigured(const std::shared_ptr<AssetRequest>& request,
           "error in future updates.",
           resource, v);
     Log::InfoFormat("Loading resource \"{0}\"{1} from streaming assets...", resource, v);
-    return LoadFromFile(request,
-                        FileUtility::GetGlobalPathToFile(var.streamingAssetsPath, TargetDirectory::StreamingAssets));
+    return LoadFromFile(
+        request, FileUtility::GetGlobalPathToFile(var.streamingAssetsPath, TargetDirectory::StreamingAssets));
   }
   const std::string cachePath = AssetsUtility::GetVariantCachePath(*t.resource, var);
-  if (MoveFromOlderLocation(*t.resource, var, v) || Cache::IsCachedVersionUpToDate(cachePath, var.requiredVersion)) {
+  if (MoveFromOlderLocation(*t.resource, var, v) ||
+      Cache::IsCachedVersionUpToDate(cachePath, var.requiredVersion)) {
     Log::InfoFormat("Loading resource \"{0}\"{1} from local cache...", resource, v);
     std::string file = Cache::CachedFilePath(cachePath).value_or(cachePath);
     Cache::TouchFile(file);
@@ -218,7 +224,8 @@ void AssetsService::LoadConfigured(const std::shared_ptr<AssetRequest>& request,
     request->SetStatusCode(static_cast<int32_t>(AssetsRequestStatusCode::AlreadyDownloading));
     request->SetState(AssetRequestState::Idle);
     request->SetError(
-        "Another request is already downloading the resource variant. Check if any request is downloading the "
+        "Another request is already downloading the resource variant. Check if any request is downloading "
+        "the "
         "variant before starting the download. ");
     request->Finish(false);
     return;
@@ -305,8 +312,9 @@ void Subscribe(R& request, gm::Event<R*>& finished, gm::Event<R*>& progress, C e
 }
 }  // namespace
 
-std::shared_ptr<TextureRequest> AssetsService::LoadTexture(const std::string& resource, OptionalVariant variant,
-                                                           TextureCallback ended, TextureCallback progressUpdated) {
+std::shared_ptr<TextureRequest> AssetsService::LoadTexture(const std::string& resource,
+                                                           OptionalVariant variant, TextureCallback ended,
+                                                           TextureCallback progressUpdated) {
   auto request = std::make_shared<TextureRequest>();
   Subscribe(*request, request->FinishedInternal, request->ProgressUpdatedInternal, ended, progressUpdated);
   LoadConfigured(request, resource, variant, false);
@@ -314,14 +322,16 @@ std::shared_ptr<TextureRequest> AssetsService::LoadTexture(const std::string& re
 }
 
 std::shared_ptr<BundleRequest> AssetsService::LoadBundle(const std::string& resource, OptionalVariant variant,
-                                                         BundleCallback ended, BundleCallback progressUpdated) {
+                                                         BundleCallback ended,
+                                                         BundleCallback progressUpdated) {
   auto request = std::make_shared<BundleRequest>();
   Subscribe(*request, request->Finished, request->ProgressUpdated, ended, progressUpdated);
   LoadConfigured(request, resource, variant, true);
   return request;
 }
 
-std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, uint32_t resourceVersion,
+std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url,
+                                                                    uint32_t resourceVersion,
                                                                     TextureCallback ended,
                                                                     TextureCallback progressUpdated) {
   auto request = std::make_shared<TextureRequest>();
@@ -330,7 +340,8 @@ std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::s
   return request;
 }
 
-std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url, uint32_t resourceVersion,
+std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url,
+                                                                  uint32_t resourceVersion,
                                                                   BundleCallback ended,
                                                                   BundleCallback progressUpdated) {
   auto request = std::make_shared<BundleRequest>();
@@ -339,8 +350,9 @@ std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::str
   return request;
 }
 
-void AssetsService::DownloadResource(const std::string& resource, OptionalVariant variant, Progress progressChangedTo,
-                                     FileCallback succeeded, FileCallback failed) {
+void AssetsService::DownloadResource(const std::string& resource, OptionalVariant variant,
+                                     Progress progressChangedTo, FileCallback succeeded,
+                                     FileCallback failed) {
   Target t;
   try {
     t = Resolve(resource, variant);
@@ -358,8 +370,8 @@ void AssetsService::DownloadResource(const std::string& resource, OptionalVarian
       return FailArgument(nullptr, e);
   }
   auto finished = [&](bool success, int32_t code) {
-    auto r = std::make_shared<AssetFileDownloadRequest>(url, Cache::CachedFilePath(cachePath).value_or(cachePath),
-                                                        var.requiredVersion, Timeout());
+    auto r = std::make_shared<AssetFileDownloadRequest>(
+        url, Cache::CachedFilePath(cachePath).value_or(cachePath), var.requiredVersion, Timeout());
     r->FinishWithoutDownload(success, code);
     if (progressChangedTo) progressChangedTo(1);
     if (success && succeeded) succeeded(r);
@@ -368,7 +380,8 @@ void AssetsService::DownloadResource(const std::string& resource, OptionalVarian
   MoveFromOlderLocation(*t.resource, var, v);
   if (IsResourceUpToDate(resource, variant)) return finished(true, 0);
   // A second download of the variant is refused with its own code, not the 0 of a downloader that never ran.
-  if (var.IsDownloading()) return finished(false, static_cast<int32_t>(AssetsRequestStatusCode::AlreadyDownloading));
+  if (var.IsDownloading())
+    return finished(false, static_cast<int32_t>(AssetsRequestStatusCode::AlreadyDownloading));
   auto request = std::make_shared<AssetRequest>();
   request->SetState(AssetRequestState::Downloading);
   var.DownloadRequest = request;
@@ -418,8 +431,8 @@ void AssetsService::DownloadTemporaryResource(const std::string& url, uint32_t r
     return;
   }
   Log::InfoFormat("Downloading resource \"{0}\" from remote server...", url);
-  StartTracked(url, AssetsUtility::GetTemporaryBasePathForUrl(url), resourceVersion, std::move(progressChangedTo),
-               std::move(succeeded), std::move(failed));
+  StartTracked(url, AssetsUtility::GetTemporaryBasePathForUrl(url), resourceVersion,
+               std::move(progressChangedTo), std::move(succeeded), std::move(failed));
 }
 
 bool AssetsService::IsResourceUpToDate(const std::string& resource, OptionalVariant variant) {
@@ -464,8 +477,9 @@ void AssetsService::CancelDownload(const std::string& resource, OptionalVariant 
   auto request = t.variant->DownloadRequest;
   if (!request) {
     if (variant)
-      Log::WarningFormat("There is no asset download request being active for the resource: {0} with variant {1}.",
-                         resource, *variant);
+      Log::WarningFormat(
+          "There is no asset download request being active for the resource: {0} with variant {1}.", resource,
+          *variant);
     else
       Log::WarningFormat("There is no asset download request being active for the resource: {0}.", resource);
     return;
@@ -535,7 +549,8 @@ void AssetsService::ClearCache() {
       !CacheFolderExists(AssetsUtility::TemporaryFilesRelativePath))
     return;
   // Partial files of downloads a killed run left behind.
-  for (std::string_view folder : {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
+  for (std::string_view folder :
+       {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
     std::string root = AssetsUtility::GetFilePathInCache(folder);
     std::error_code ec;
     if (root.empty() || !fs::is_directory(root, ec)) continue;
@@ -580,7 +595,8 @@ void AssetsService::ClearCache() {
 
 gm::Json AssetsService::Report() const {
   gm::Json cached = gm::Json::array();
-  for (std::string_view folder : {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
+  for (std::string_view folder :
+       {AssetsUtility::ResourcesRelativePath, AssetsUtility::TemporaryFilesRelativePath}) {
     if (!CacheFolderExists(folder)) continue;
     for (const auto& e : Cache::GetEntriesInDirectory(folder)) {
       if (!e.meta) continue;

@@ -46,25 +46,29 @@ class AssetsService : public CoreService, public IAssetsService {
   const std::vector<std::string>& GetDefaultVariants() const { return defaultVariants_; }
 
   std::shared_ptr<TextureRequest> LoadTexture(const std::string& resource, OptionalVariant variant = {},
-                                              TextureCallback ended = {}, TextureCallback progressUpdated = {});
+                                              TextureCallback ended = {},
+                                              TextureCallback progressUpdated = {});
   std::shared_ptr<BundleRequest> LoadBundle(const std::string& resource, OptionalVariant variant = {},
                                             BundleCallback ended = {}, BundleCallback progressUpdated = {});
   std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, uint32_t resourceVersion,
                                                        TextureCallback ended = {},
                                                        TextureCallback progressUpdated = {});
   std::shared_ptr<BundleRequest> LoadTemporaryBundle(const std::string& url, uint32_t resourceVersion,
-                                                     BundleCallback ended = {}, BundleCallback progressUpdated = {});
+                                                     BundleCallback ended = {},
+                                                     BundleCallback progressUpdated = {});
 
   // Into the cache without loading; the callbacks receive the file download request.
-  void DownloadResource(const std::string& resource, OptionalVariant variant = {}, Progress progressChangedTo = {},
-                        FileCallback succeeded = {}, FileCallback failed = {});
+  void DownloadResource(const std::string& resource, OptionalVariant variant = {},
+                        Progress progressChangedTo = {}, FileCallback succeeded = {},
+                        FileCallback failed = {});
   void DownloadTemporaryResource(const std::string& url, uint32_t resourceVersion, Progress progressChangedTo,
                                  FileCallback succeeded, FileCallback failed) override;
 
   bool IsResourceUpToDate(const std::string& resource, OptionalVariant variant = {});
   bool IsTemporaryResourceUpToDate(const std::string& url, uint32_t resourceVersion) override;
   bool IsDownloadingResource(const std::string& resource, OptionalVariant variant = {});
-  std::shared_ptr<AssetRequest> GetCurrentDownloadRequest(const std::string& resource, OptionalVariant variant = {});
+  std::shared_ptr<AssetRequest> GetCurrentDownloadRequest(const std::string& resource,
+                                                          OptionalVariant variant = {});
   void CancelDownload(const std::string& resource, OptionalVariant variant = {});
   void CancelAllDownloads();
 
@@ -95,7 +99,8 @@ class AssetsService : public CoreService, public IAssetsService {
   Target Resolve(const std::string& resource, const OptionalVariant& variant);
   std::string ServerFileUrl(const AssetsResourceVariant& variant) const;
   bool PackagedCopyUsable(const AssetsResourceVariant& variant) const;
-  bool MoveFromOlderLocation(const AssetsResource& resource, AssetsResourceVariant& variant, const std::string& v);
+  bool MoveFromOlderLocation(const AssetsResource& resource, AssetsResourceVariant& variant,
+                             const std::string& v);
   int32_t Timeout() const;
   void LoadConfigured(const std::shared_ptr<AssetRequest>& request, const std::string& resource,
                       const OptionalVariant& variant, bool bundle);
@@ -103,9 +108,10 @@ class AssetsService : public CoreService, public IAssetsService {
   // Loads the file (absolute path) into the request and finishes it.
   void LoadFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& absolutePath);
   // Starts a tracked download; the callbacks run only while this service is alive and initialised.
-  std::shared_ptr<AssetFileDownloadRequest> StartTracked(const std::string& url, const std::string& relativePath,
-                                                         uint32_t version, Progress progress,
-                                                         FileCallback succeeded, FileCallback failed);
+  std::shared_ptr<AssetFileDownloadRequest> StartTracked(const std::string& url,
+                                                         const std::string& relativePath, uint32_t version,
+                                                         Progress progress, FileCallback succeeded,
+                                                         FileCallback failed);
   void Record(const AssetFileDownloadRequest& request);
 
   std::shared_ptr<AssetsConfig> configNode_;

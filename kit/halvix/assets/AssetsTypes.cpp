@@ -20,7 +20,8 @@ void AssetsTypes::Register() {
         .Field("fileVersion", &AssetMetadata::fileVersion)
         .Field("mimeType", &AssetMetadata::mimeType)
         .Field("fileExtension", &AssetMetadata::fileExtension);
-    TypeBuilder<AssetsServerConfig>("Halvix.Assets.AssetsServerConfig").Field("url", &AssetsServerConfig::url);
+    TypeBuilder<AssetsServerConfig>("Halvix.Assets.AssetsServerConfig")
+        .Field("url", &AssetsServerConfig::url);
     TypeBuilder<AssetsResourceVariant>("Halvix.Assets.AssetsResourceVariant")
         .Field("identifier", &AssetsResourceVariant::identifier)
         .Field("resourceName", &AssetsResourceVariant::resourceName)
@@ -46,7 +47,8 @@ void AssetsTypes::Register() {
         .Field("serverConfig", &AssetsConfig::serverConfig)
         .Field("resources", &AssetsConfig::resources);
     TypeBuilder<IAssetsService>("Halvix.Assets.IAssetsService");
-    TypeBuilder<AssetsService>("Halvix.Assets.AssetsService").Implements<IService, CoreService, IAssetsService>();
+    TypeBuilder<AssetsService>("Halvix.Assets.AssetsService")
+        .Implements<IService, CoreService, IAssetsService>();
   });
 }
 

@@ -26,7 +26,8 @@ std::string AssetsUtility::GetFilePathInCache(std::string_view relativePath) {
 
 std::string AssetsUtility::GetVariantCachePath(const AssetsResource& resource,
                                                const AssetsResourceVariant& variant) {
-  std::string path = std::string(ResourcesRelativePath) + "/" + std::string(TrimLeadingSlashes(resource.identifier));
+  std::string path =
+      std::string(ResourcesRelativePath) + "/" + std::string(TrimLeadingSlashes(resource.identifier));
   if (!variant.identifier.empty()) path += "/" + std::string(TrimLeadingSlashes(variant.identifier));
   return path;
 }
@@ -67,7 +68,8 @@ std::string AssetsUtility::FileNameForUrl(std::string_view url) {
 }
 
 std::string AssetsUtility::GetTemporaryBasePathForUrl(std::string_view url) {
-  return std::string(TemporaryFilesRelativePath) + "/" + FileNameForUrl(url) + "_" + std::to_string(HashUrl(url));
+  return std::string(TemporaryFilesRelativePath) + "/" + FileNameForUrl(url) + "_" +
+         std::to_string(HashUrl(url));
 }
 
 std::string AssetsUtility::GetTemporaryCachePathForUrl(std::string_view url,

@@ -26,7 +26,8 @@ class AssetsUtility {
   // Absolute path of a relative cache path (empty when the path is refused).
   static std::string GetFilePathInCache(std::string_view relativePath);
   // "AssetBundles/<resource>[/<variant>]".
-  static std::string GetVariantCachePath(const AssetsResource& resource, const AssetsResourceVariant& variant);
+  static std::string GetVariantCachePath(const AssetsResource& resource,
+                                         const AssetsResourceVariant& variant);
   // The base without trailing "/", "/", and the relative part without leading "/".
   static std::string CombineUri(std::string_view baseUri, std::string_view relativeUri);
 
@@ -34,7 +35,8 @@ class AssetsUtility {
   static std::string FileNameForUrl(std::string_view url);
   static std::string GetTemporaryBasePathForUrl(std::string_view url);
   // The base path followed by the extension its ".meta" records; metadata receives that meta (or none).
-  static std::string GetTemporaryCachePathForUrl(std::string_view url, std::optional<AssetMetadata>& metadata);
+  static std::string GetTemporaryCachePathForUrl(std::string_view url,
+                                                 std::optional<AssetMetadata>& metadata);
 };
 
 }  // namespace Halvix::Assets

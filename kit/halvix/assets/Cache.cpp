@@ -68,7 +68,8 @@ bool Cache::CreateFileMeta(std::string_view basePath, uint32_t version, std::str
   return FileUtility::WriteTextFile(Meta(basePath), Json::SerializeToString(meta), CacheTargetDirectory);
 }
 
-std::optional<AssetMetadata> Cache::LoadFileMeta(std::string_view fileMetaPath, TargetDirectory targetDirectory) {
+std::optional<AssetMetadata> Cache::LoadFileMeta(std::string_view fileMetaPath,
+                                                 TargetDirectory targetDirectory) {
   auto text = FileUtility::ReadTextFile(fileMetaPath, targetDirectory);
   if (!text || text->empty()) return std::nullopt;
   gm::Json json;
@@ -124,7 +125,8 @@ std::string Cache::GetCachedFilePathForUrl(std::string_view url, uint32_t versio
   return path;
 }
 
-bool Cache::MoveFile(std::string_view oldBasePath, std::string_view newBasePath, TargetDirectory targetDirectory) {
+bool Cache::MoveFile(std::string_view oldBasePath, std::string_view newBasePath,
+                     TargetDirectory targetDirectory) {
   auto meta = LoadFileMeta(Meta(oldBasePath), targetDirectory);
   if (!meta) return false;
   std::string oldFile = Global(std::string(oldBasePath) + meta->fileExtension, targetDirectory);
@@ -148,7 +150,8 @@ void Cache::DeleteFile(std::string_view relativePath, bool deleteEmptyParentDire
     FileUtility::DeleteFile(meta, CacheTargetDirectory);
   } else {
     std::string stemMeta = Meta(WithoutExtension(relativePath));
-    if (FileUtility::FileExists(stemMeta, CacheTargetDirectory)) FileUtility::DeleteFile(stemMeta, CacheTargetDirectory);
+    if (FileUtility::FileExists(stemMeta, CacheTargetDirectory))
+      FileUtility::DeleteFile(stemMeta, CacheTargetDirectory);
   }
   FileUtility::DeleteFile(relativePath, CacheTargetDirectory);
   if (record && !record->fileExtension.empty())
@@ -199,7 +202,8 @@ std::vector<Cache::Entry> Cache::GetEntriesInDirectory(std::string_view relative
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->path().extension() != MetaExtension) continue;
     if (it->file_size(ec) == 0 || ec) continue;
-    std::string rel = std::string(relativePathToSearch) + "/" + it->path().lexically_relative(searched).string();
+    std::string rel =
+        std::string(relativePathToSearch) + "/" + it->path().lexically_relative(searched).string();
     out.push_back({rel.substr(0, rel.size() - MetaExtension.size()), LoadFileMeta(rel)});
   }
   std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.basePath < b.basePath; });

@@ -23,7 +23,8 @@ class Cache {
   using TimePoint = std::chrono::system_clock::time_point;
 
   static constexpr std::string_view MetaExtension = ".meta";
-  static constexpr Utility::TargetDirectory CacheTargetDirectory = Utility::TargetDirectory::PersistentDataPath;
+  static constexpr Utility::TargetDirectory CacheTargetDirectory =
+      Utility::TargetDirectory::PersistentDataPath;
 
   // "video/mp4" .mp4, "text/html" .html, "image/png" .png, "image/gif" .gif, "image/jpg" and "image/jpeg"
   // .jpg; anything else (compared exactly) no extension.
@@ -35,8 +36,8 @@ class Cache {
   static bool CreateFileMeta(std::string_view basePath, uint32_t version, std::string_view mimeType,
                              std::string_view fileExtension);
   // None (with a warning for content that is not a usable meta) when missing, unreadable or invalid.
-  static std::optional<AssetMetadata> LoadFileMeta(std::string_view fileMetaPath,
-                                                   Utility::TargetDirectory targetDirectory = CacheTargetDirectory);
+  static std::optional<AssetMetadata> LoadFileMeta(
+      std::string_view fileMetaPath, Utility::TargetDirectory targetDirectory = CacheTargetDirectory);
   // basePath + the meta's extension; none without a usable meta.
   static std::optional<std::string> CachedFilePath(std::string_view basePath);
   // A usable meta and its file both exist.

@@ -18,8 +18,9 @@ class IAssetsService {
   virtual ~IAssetsService() = default;
   // Exactly one of the callbacks runs, on the main thread: at once for a cached copy (progress 1) or an
   // empty URL (failed with a null request), else when the download ends.
-  virtual void DownloadTemporaryResource(const std::string& url, uint32_t resourceVersion, Progress progressChangedTo,
-                                         FileCallback succeeded, FileCallback failed) = 0;
+  virtual void DownloadTemporaryResource(const std::string& url, uint32_t resourceVersion,
+                                         Progress progressChangedTo, FileCallback succeeded,
+                                         FileCallback failed) = 0;
   virtual bool IsTemporaryResourceUpToDate(const std::string& url, uint32_t resourceVersion) = 0;
   virtual std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) = 0;
   virtual void DeleteTemporaryResource(const std::string& url) = 0;

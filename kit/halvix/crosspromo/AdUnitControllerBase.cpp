@@ -112,8 +112,8 @@ std::shared_ptr<AdData> AdUnitControllerBase::Select(AdQueue& q, bool requireHos
   const int n = static_cast<int>(q.queue.size());
   auto usable = [&](int i) {
     const AdData& e = *q.queue[static_cast<size_t>(i)];
-    return (!requireHost || !e.remoteHostAssetUrl.empty()) && (!requireContent || !e.remoteContentAssetUrl.empty()) &&
-           CanShow(e);
+    return (!requireHost || !e.remoteHostAssetUrl.empty()) &&
+           (!requireContent || !e.remoteContentAssetUrl.empty()) && CanShow(e);
   };
   auto ready = [&](int i) {
     const AdData& e = *q.queue[static_cast<size_t>(i)];
@@ -153,8 +153,8 @@ std::shared_ptr<AdData> AdUnitControllerBase::Select(AdQueue& q, bool requireHos
 }
 
 std::shared_ptr<AdData> AdUnitControllerBase::GetNextReadyQueueElement(const std::string& placement,
-                                                                        bool requireHostContent,
-                                                                        bool requireAssetContent) {
+                                                                       bool requireHostContent,
+                                                                       bool requireAssetContent) {
   auto q = Queue(placement);
   return q ? Select(*q, requireHostContent, requireAssetContent, true) : nullptr;
 }

@@ -98,10 +98,8 @@ void AssetsDownloadManager::SetServiceLookup(ServiceLookup lookup) {
   state_->lookup = std::move(lookup);
 }
 
-AssetsDownloadManager::QueueResult AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl,
-                                                                             bool isContent,
-                                                                             const std::shared_ptr<AdData>& element,
-                                                                             float priority) {
+AssetsDownloadManager::QueueResult AssetsDownloadManager::QueueAssetDownload(
+    const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element, float priority) {
   QueueResult result;
   {
     std::lock_guard lock(state_->requestLock);
@@ -173,6 +171,15 @@ void AssetsDownloadManager::SetMaximumActiveDownloads(int maximum) {
 int AssetsDownloadManager::ActiveDownloads() const {
   std::lock_guard lock(state_->requestLock);
   return state_->activeDownloads;
+}
+
+size_t AssetsDownloadManager::ElementCount(const std::string& assetUrl) const {
+  std::lock_guard lock(state_->requestLock);
+  auto it = state_->requests.find(assetUrl);
+  if (it == state_->requests.end()) return 0;
+  size_t n = 0;
+  for (auto& e : it->second->elements) n += !e.expired();
+  return n;
 }
 
 size_t AssetsDownloadManager::RequestCount() const {

@@ -40,8 +40,8 @@ class AssetsDownloadManager {
   // Replaces where the assets service comes from (tests; a run without the kit's registry).
   void SetServiceLookup(ServiceLookup lookup);
 
-  QueueResult QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
-                                 float priority);
+  QueueResult QueueAssetDownload(const std::string& remoteUrl, bool isContent,
+                                 const std::shared_ptr<AdData>& element, float priority);
   // A request for the URL is waiting (not running, done or failed).
   bool IsQueued(const std::string& assetUrl) const;
   std::optional<float> QueuedPriority(const std::string& assetUrl) const;
@@ -51,6 +51,8 @@ class AssetsDownloadManager {
   void SetMaximumActiveDownloads(int maximum);
   int ActiveDownloads() const;
   size_t RequestCount() const;
+  // The live elements a URL's request serves (each counted once however often it asked).
+  size_t ElementCount(const std::string& assetUrl) const;
 
   struct State;
 

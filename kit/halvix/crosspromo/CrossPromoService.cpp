@@ -22,7 +22,8 @@ std::vector<std::shared_ptr<T>> CreateAll() {
     if (auto instance = type->CreateAs<T>()) out.push_back(std::move(instance));
   }
   for (auto& t : out) t->Initialize();
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
   return out;
 }
 
@@ -90,7 +91,8 @@ bool CrossPromoService::OnInitialize() {
   source_ = type ? type->CreateAs<IWaterfallsSource>() : nullptr;
   if (!source_) {
     Log::Error(
-        "Could not initialize Cross-Promotion service. The waterfall source instance type is not assignable to "
+        "Could not initialize Cross-Promotion service. The waterfall source instance type is not assignable "
+        "to "
         "IWaterfallsSource!");
     return true;
   }
@@ -99,7 +101,8 @@ bool CrossPromoService::OnInitialize() {
   clickTargets_ = CreateAll<IClickTarget>();
   adFilter_->Initialize();
   for (size_t i = 0; i < controllers_.size(); ++i) {
-    controllers_[i]->SetContext({adFilter_.get(), downloads_.get(), GetAdUnitConfiguration(static_cast<AdUnit>(i))});
+    controllers_[i]->SetContext(
+        {adFilter_.get(), downloads_.get(), GetAdUnitConfiguration(static_cast<AdUnit>(i))});
     controllers_[i]->Initialize();
   }
   source_->Initialize([this](AdUnit unit) -> IAdUnitController* { return GetController(unit); });
@@ -181,14 +184,15 @@ void CrossPromoService::RunTargets(std::shared_ptr<std::vector<std::shared_ptr<T
 void CrossPromoService::ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo) {
   try {
     if (auto* controller = GetController(adUnit)) controller->AdvanceQueue(adInfo.placementIdentifier);
-    RunTargets(std::make_shared<std::vector<std::shared_ptr<IImpressionTarget>>>(impressionTargets_), 0, adUnit,
-               adInfo, "impression", {});
+    RunTargets(std::make_shared<std::vector<std::shared_ptr<IImpressionTarget>>>(impressionTargets_), 0,
+               adUnit, adInfo, "impression", {});
   } catch (const std::exception& e) {
     Log::ErrorFormat("[cp] Unexpected error while processing impression.\n {0}.", e.what());
   }
 }
 
-void CrossPromoService::ExecuteClickAsync(AdUnit adUnit, const DisplayedAdInfo& adInfo, std::function<void()> done) {
+void CrossPromoService::ExecuteClickAsync(AdUnit adUnit, const DisplayedAdInfo& adInfo,
+                                          std::function<void()> done) {
   try {
     RunTargets(std::make_shared<std::vector<std::shared_ptr<IClickTarget>>>(clickTargets_), 0, adUnit, adInfo,
                "click", std::move(done));

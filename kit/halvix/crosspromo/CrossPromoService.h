@@ -37,12 +37,15 @@ class CrossPromoService : public CoreService {
   void ExecuteClickAsync(AdUnit adUnit, const DisplayedAdInfo& adInfo, std::function<void()> done = {});
 
   AssetsDownloadManager& DownloadManager() { return *downloads_; }
-  // An unit outside 0..3 goes through the error policy (ArgumentOutOfRangeException for "adUnit") and gives null.
+  // An unit outside 0..3 goes through the error policy (ArgumentOutOfRangeException for "adUnit") and gives
+  // null.
   const AdUnitConfiguration* GetAdUnitConfiguration(AdUnit adUnit) const;
   AdUnitControllerBase* GetController(AdUnit adUnit);
   IWaterfallsSource* WaterfallsSource() const { return source_.get(); }
   bool HasStarted() const { return started_; }
-  const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const { return impressionTargets_; }
+  const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const {
+    return impressionTargets_;
+  }
 
  protected:
   bool OnInitialize() override;

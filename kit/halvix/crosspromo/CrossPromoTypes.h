@@ -2,7 +2,8 @@
 
 namespace Halvix::CrossPromo {
 
-// Registers the cross-promotion classes (configuration, service, interfaces) with the TypeRegistry. Idempotent.
+// Registers the cross-promotion classes (configuration, service, interfaces) with the TypeRegistry.
+// Idempotent.
 class CrossPromoTypes {
  public:
   static void Register();

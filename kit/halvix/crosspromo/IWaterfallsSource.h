@@ -23,7 +23,8 @@ class IWaterfallsSource {
   virtual ~IWaterfallsSource() = default;
   virtual void Initialize(ControllerLookup getAdController) = 0;
   virtual void Deinitialize() = 0;
-  virtual void GetSkAdNetworkSignatureAsync(const std::string& promotedAppId, AdUnit adUnit, uint16_t fidelityType,
+  virtual void GetSkAdNetworkSignatureAsync(const std::string& promotedAppId, AdUnit adUnit,
+                                            uint16_t fidelityType,
                                             std::function<void(const AdSignature&)> completed) {
     (void)promotedAppId, (void)adUnit, (void)fidelityType;
     if (completed) completed(AdSignature{});

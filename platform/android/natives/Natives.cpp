@@ -4,6 +4,7 @@
 
 #include "platform/android/natives/AdvertisingIdNative.h"
 #include "platform/android/natives/LocaleNative.h"
+#include "platform/android/natives/PackageManagerNative.h"
 #include "platform/android/natives/PrivacyPopupNative.h"
 #include "platform/android/natives/RemoteConfigNative.h"
 
@@ -16,6 +17,7 @@ void Natives::Install() {
     AdvertisingIdNative::Register();
     PrivacyPopupNative::Register();
     LocaleNative::Register();
+    PackageManagerNative::Register();
   });
 }
 

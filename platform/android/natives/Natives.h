@@ -8,7 +8,8 @@ namespace gm::android {
 //   com.halvix.gaid.GoogleAdvertisingId                           advertising identifier
 //   (AdvertisingIdNative) com.tarnwick.privacy.PrivacyPopup                             the privacy dialog
 //   (PrivacyPopupNative) java.util.Locale                                              the device locale
-//   (LocaleNative)
+//   (LocaleNative) gm.android.ActivityHost                        the current activity and its package
+//   manager (PackageManagerNative)
 class Natives {
  public:
   static void Install();

@@ -198,8 +198,16 @@ TEST_F(ServicesTest, InterstitialsArePacedByTheRemoteIntervals) {
   Seconds(6);
   Services::ShowInterstitial(Interstitial::Placement::Between);
   EXPECT_EQ(Shows(), 3);
+  // Leaving the rims shop is on by default and off by its switch.
+  Seconds(4);
+  remote->Succeed({{"AD_INTERSTITIAL_INTERVAL", "1"}, {"AD_INTERSTITIAL_RIMS_SHOP", "false"}});
+  Services::ShowInterstitial(Interstitial::Placement::RimsShop);
+  EXPECT_EQ(Shows(), 3);
+  remote->Succeed({{"AD_INTERSTITIAL_INTERVAL", "1"}, {"AD_INTERSTITIAL_RIMS_SHOP", "true"}});
+  Services::ShowInterstitial(Interstitial::Placement::RimsShop);
+  EXPECT_EQ(Shows(), 4);
   auto shown = Tarnwick::AdsLog::Report()["interstitials"];
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0]["placement"], "GAMEOVER");
   EXPECT_EQ(shown[1]["placement"], "BETWEEN");
   EXPECT_NEAR(shown[0]["seconds"].get<double>(), 61.1, 0.2);

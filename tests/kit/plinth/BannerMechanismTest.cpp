@@ -35,6 +35,7 @@ TEST_F(BannerMechanismTest, ShownHiddenAndKeptHiddenUnderAFullscreenAd) {
   ASSERT_TRUE(Plinth::IsRewardedReady("CONTINUE", false));
   Plinth::ShowRewarded("CONTINUE");
   EXPECT_FALSE(Visible());
+  EXPECT_TRUE(Banner().bannerShouldBeShowed()) << "the ad holds the banner back, the wish stays";
   Plinth::ShowBanner();
   Seconds(1);
   EXPECT_FALSE(Visible()) << "no banner over the ad";

@@ -32,7 +32,7 @@ TEST(JpegCodecTest, BrokenDataLeavesTheImageAsItWas) {
   source.Fill(Color{0, 1, 0, 1});
   std::vector<uint8_t> jpeg = source.EncodeToJPG();
   std::vector<std::vector<uint8_t>> broken = {
-      {0xFF, 0xD8, 0xFF},                                   // a marker and nothing else
+      {0xFF, 0xD8, 0xFF},                                     // a marker and nothing else
       std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),  // cut inside the header
       {0x00, 0x01, 0x02, 0x03},
       {},

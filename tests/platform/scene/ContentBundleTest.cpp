@@ -53,7 +53,8 @@ class ContentBundleTest : public ::testing::Test {
 TEST_F(ContentBundleTest, WrittenBundleLoadsOnceByName) {
   fs::path file = dir_ / "garage.bundle";
   std::string error;
-  ASSERT_TRUE(ContentBundle::Write(file, "garage", {{"Textures/floor.png", {1, 2, 3}}, {"Data/empty", {}}}, &error))
+  ASSERT_TRUE(
+      ContentBundle::Write(file, "garage", {{"Textures/floor.png", {1, 2, 3}}, {"Data/empty", {}}}, &error))
       << error;
   auto bundle = ContentBundle::LoadFromFile(file, &error);
   ASSERT_TRUE(bundle) << error;

@@ -18,7 +18,8 @@ class AssetsFixture : public KitFolders {
     KitFolders::SetUp();
     // The packaged configuration, so the kit's logger keeps information lines as the game's does.
     std::filesystem::create_directories(assets() / "Core");
-    std::filesystem::copy_file(std::filesystem::path(GM_ASSETS_DIR) / "Core/config.json", assets() / "Core/config.json");
+    std::filesystem::copy_file(std::filesystem::path(GM_ASSETS_DIR) / "Core/config.json",
+                               assets() / "Core/config.json");
     Halvix::Assets::AssetsTypes::Register();
     ASSERT_TRUE(server_.Start());
     config_ = std::make_shared<Halvix::Assets::AssetsConfig>();
@@ -34,7 +35,8 @@ class AssetsFixture : public KitFolders {
   }
 
   // Runs the main-thread queue until done() or the time is up.
-  static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds max = std::chrono::seconds(20)) {
+  static bool Pump(const std::function<bool()>& done,
+                   std::chrono::milliseconds max = std::chrono::seconds(20)) {
     auto end = std::chrono::steady_clock::now() + max;
     while (std::chrono::steady_clock::now() < end) {
       Halvix::Utility::ThreadUtility::InvokeAwaitingCallbacks();

@@ -14,7 +14,8 @@ using CacheTest = AssetsFixture;
 TEST(AssetsStatusCodes, MessagesAndDownloaderMapping) {
   struct Case {
     int32_t downloader, asset;
-  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {100, 100}, {101, 101}, {102, 100}, {400, 400}, {401, 401}, {500, 500}, {7, 1}};
+  } cases[] = {{0, 0},     {1, 1},     {2, 1},     {100, 100}, {101, 101},
+               {102, 100}, {400, 400}, {401, 401}, {500, 500}, {7, 1}};
   for (auto c : cases) EXPECT_EQ(AnalyzeFileDownloaderStatusCode(c.downloader), c.asset) << c.downloader;
   EXPECT_EQ(GetMessage(AssetsRequestStatusCode::AlreadyDownloading),
             "Already downloading the assets resource by another request.");
@@ -27,9 +28,16 @@ TEST(AssetsMimeTable, ExactTypesOnly) {
   struct Case {
     const char* mime;
     const char* extension;
-  } cases[] = {{"video/mp4", ".mp4"}, {"text/html", ".html"}, {"image/png", ".png"}, {"image/gif", ".gif"},
-               {"image/jpg", ".jpg"}, {"image/jpeg", ".jpg"}, {"IMAGE/PNG", ""},     {"image/png; q=1", ""},
-               {"application/octet-stream", ""}, {"", ""}};
+  } cases[] = {{"video/mp4", ".mp4"},
+               {"text/html", ".html"},
+               {"image/png", ".png"},
+               {"image/gif", ".gif"},
+               {"image/jpg", ".jpg"},
+               {"image/jpeg", ".jpg"},
+               {"IMAGE/PNG", ""},
+               {"image/png; q=1", ""},
+               {"application/octet-stream", ""},
+               {"", ""}};
   for (auto c : cases) EXPECT_EQ(Cache::ExtensionForMimeType(c.mime), c.extension) << c.mime;
 }
 
@@ -53,7 +61,8 @@ TEST_F(CacheTest, HostileUrlsNameAPlainFileInsideTemp) {
     EXPECT_EQ(name.find('/'), std::string::npos) << url;
     EXPECT_NE(name.front(), '.') << url;
     EXPECT_LE(name.size(), AssetsUtility::MaxNameLength + 1 + 20) << url;
-    for (char c : name) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-') << url;
+    for (char c : name)
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-') << url;
     std::string absolute = AssetsUtility::GetFilePathInCache(base);
     ASSERT_FALSE(absolute.empty()) << url;
     EXPECT_EQ(fs::path(absolute).parent_path(), fs::path(persistent() / "Temp").lexically_normal()) << url;
@@ -97,7 +106,8 @@ TEST_F(CacheTest, MetaWithAnUnknownExtensionOrNoFileDoesNotCount) {
 
 TEST_F(CacheTest, DeleteTakesTheMetaOfTheExtensionlessNameAndStopsAtTheCache) {
   Put(persistent() / "AssetBundles/res/v1/pack.png", "x");
-  Put(persistent() / "AssetBundles/res/v1/pack.meta", R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
+  Put(persistent() / "AssetBundles/res/v1/pack.meta",
+      R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
   Put(root_ / "outside/sub/keep.txt", "k");
   fs::remove(root_ / "outside/sub/keep.txt");  // an empty folder beside the cache
   Cache::DeleteFile("AssetBundles/res/v1/pack.png", true);

@@ -51,7 +51,8 @@ class ConfiguredResources : public AssetsFixture {
     EXPECT_TRUE(gm::ContentBundle::Write(file, name, {{"Textures/a.png", {1, 2, 3}}}));
     return Slurp(file);
   }
-  std::shared_ptr<TextureRequest> Load(const std::string& resource, AssetsService::OptionalVariant variant = {}) {
+  std::shared_ptr<TextureRequest> Load(const std::string& resource,
+                                       AssetsService::OptionalVariant variant = {}) {
     auto r = service_->LoadTexture(resource, variant);
     Pump([&] { return r->IsDone(); });
     return r;
@@ -67,7 +68,8 @@ TEST_F(ConfiguredResources, PackagedThenCachedThenRemote) {
   auto packaged = Load("rim");
   ASSERT_TRUE(packaged->IsSuccessful());
   EXPECT_EQ(packaged->LoadedTexture->width(), 2);
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "version in streaming assets is higher than required"));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Warning, "version in streaming assets is higher than required"));
   EXPECT_EQ(server_.Hits("/files/rim.jpg"), 0);
 
   // Packaged copy too old: the server's, stored with the MIME type's extension and then counted current.
@@ -81,7 +83,8 @@ TEST_F(ConfiguredResources, PackagedThenCachedThenRemote) {
   EXPECT_TRUE(fs::exists(persistent() / "AssetBundles/rim.jpg"));
   EXPECT_EQ(Cache::LoadFileMeta("AssetBundles/rim.meta")->fileVersion, 2u);
   EXPECT_TRUE(service_->IsResourceUpToDate("rim"));
-  EXPECT_EQ(service_->GetCachedResourcePath("rim"), AssetsUtility::GetFilePathInCache("AssetBundles/rim.jpg"));
+  EXPECT_EQ(service_->GetCachedResourcePath("rim"),
+            AssetsUtility::GetFilePathInCache("AssetBundles/rim.jpg"));
 
   auto cached = Load("rim");
   ASSERT_TRUE(cached->IsSuccessful());
@@ -125,7 +128,8 @@ TEST_F(ConfiguredResources, SecondDownloadOfAVariantIsRefusedWith402) {
   EXPECT_EQ(cancelled->StatusCode(), 499);
   EXPECT_FALSE(service_->IsDownloadingResource("rim"));
   service_->CancelDownload("rim");
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "There is no asset download request being active for the resource: rim."));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning,
+                                "There is no asset download request being active for the resource: rim."));
 }
 
 TEST_F(ConfiguredResources, VariantsBundlesAndArgumentErrors) {
@@ -135,7 +139,8 @@ TEST_F(ConfiguredResources, VariantsBundlesAndArgumentErrors) {
   EXPECT_FALSE(service_->LoadBundle("garage")->IsSuccessful());
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "None from default variants were found."));
   EXPECT_EQ(service_->LoadBundle("nothing")->StatusCode(), 400);
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Could not find resource named \"nothing\" in Assets config."));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Error, "Could not find resource named \"nothing\" in Assets config."));
 
   service_->AddDefaultVariant("medium");
   service_->AddDefaultVariant("high");
@@ -159,11 +164,13 @@ TEST_F(ConfiguredResources, VariantsBundlesAndArgumentErrors) {
 
 TEST_F(ConfiguredResources, CopyAtTheOlderLocationIsMovedToTheVariantsPath) {
   Put(persistent() / "AssetBundles/garage-low.bundle", Bundle("garage-low"));
-  Put(persistent() / "AssetBundles/garage-low.bundle.meta", R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
+  Put(persistent() / "AssetBundles/garage-low.bundle.meta",
+      R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
   auto bundle = service_->LoadBundle("garage", "low");
   ASSERT_TRUE(bundle->IsSuccessful()) << bundle->Error();
   EXPECT_EQ(bundle->Bundle->bundleName(), "garage-low");
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Moving resource \"garage\" variant \"low\" to the new path..."));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Info, "Moving resource \"garage\" variant \"low\" to the new path..."));
   EXPECT_TRUE(fs::exists(persistent() / "AssetBundles/garage/low"));
   EXPECT_TRUE(fs::exists(persistent() / "AssetBundles/garage/low.meta"));
   EXPECT_FALSE(fs::exists(persistent() / "AssetBundles/garage-low.bundle"));
@@ -175,7 +182,8 @@ TEST_F(ConfiguredResources, TheSettingsFileNamesTheAssetServer) {
   config_->serverConfig.url = "http://127.0.0.1:1/nowhere/";
   EXPECT_EQ(service_->ServerUrl(), "http://127.0.0.1:1/nowhere/");
   std::string error;
-  ASSERT_TRUE(gm::Settings::LoadText(R"({"servers": {"assets": ")" + server_.Url("/files") + "\"}}", error)) << error;
+  ASSERT_TRUE(gm::Settings::LoadText(R"({"servers": {"assets": ")" + server_.Url("/files") + "\"}}", error))
+      << error;
   EXPECT_EQ(service_->ServerUrl(), server_.Url("/files"));
   auto remote = Load("rim");
   EXPECT_TRUE(remote->IsSuccessful()) << remote->Error();
@@ -186,11 +194,13 @@ TEST_F(ConfiguredResources, TheSettingsFileNamesTheAssetServer) {
 TEST_F(ConfiguredResources, StartUpRemovesUndefinedResourcesOnly) {
   ASSERT_TRUE(Pump([&] { return Load("rim")->IsDone(); }));
   Put(persistent() / "AssetBundles/retired/pack", "old");
-  Put(persistent() / "AssetBundles/retired/pack.meta", R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
+  Put(persistent() / "AssetBundles/retired/pack.meta",
+      R"({"fileVersion":1,"mimeType":"","fileExtension":""})");
   service_->Initialize();
   EXPECT_FALSE(fs::exists(persistent() / "AssetBundles/retired"));
   EXPECT_TRUE(service_->IsResourceUpToDate("rim"));
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Removed undefined assets resource from the cache: AssetBundles/retired/pack"));
+  EXPECT_TRUE(console_.Contains(
+      gm::LogLevel::Info, "Removed undefined assets resource from the cache: AssetBundles/retired/pack"));
 }
 
 }  // namespace

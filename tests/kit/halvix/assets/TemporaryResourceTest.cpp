@@ -90,11 +90,29 @@ TEST_F(TemporaryResourceTest, UnknownMimeIsKeptWithoutExtension) {
   EXPECT_TRUE(service_->IsTemporaryResourceUpToDate(url, 1));
 }
 
+TEST_F(TemporaryResourceTest, ANewVersionUnderAnotherTypeLeavesOneFile) {
+  server_.Put("pic", Png(1, 1), "image/png");
+  const std::string url = server_.Url("/files/pic");
+  const std::string base = AssetsUtility::GetTemporaryBasePathForUrl(url);
+  ASSERT_TRUE(Finish(DownloadTemporary(url, 1)));
+  EXPECT_TRUE(fs::exists(persistent() / (base + ".png")));
+  for (auto [type, extension] : {std::pair{"image/gif", ".gif"}, std::pair{"application/x-other", ""}}) {
+    server_.Put("pic", "v2", type);
+    auto o = DownloadTemporary(url, std::string(extension).empty() ? 3 : 2);
+    ASSERT_TRUE(Finish(o));
+    EXPECT_EQ(o->request->DownloadedFileLocation(), base + extension);
+    EXPECT_EQ(FilesUnder(temp()), 2u) << type;  // the file and its meta
+    EXPECT_EQ(service_->GetCachedTemporaryResourcePath(url).value_or(""),
+              AssetsUtility::GetFilePathInCache(base + extension));
+  }
+}
+
 TEST_F(TemporaryResourceTest, ServerFailuresGiveTheirAssetCodesAndLeaveNothing) {
   struct Case {
     const char* path;
     int32_t downloader, asset;
-  } cases[] = {{"/status/404/a.png", 400, 400}, {"/status/503/a.png", 500, 500}, {"/files/missing.png", 400, 400}};
+  } cases[] = {
+      {"/status/404/a.png", 400, 400}, {"/status/503/a.png", 500, 500}, {"/files/missing.png", 400, 400}};
   for (auto c : cases) {
     auto o = DownloadTemporary(server_.Url(c.path));
     ASSERT_TRUE(Finish(o)) << c.path;
@@ -150,14 +168,16 @@ TEST_F(TemporaryResourceTest, EmptyUrlFailsWithNoRequest) {
 }
 
 TEST_F(TemporaryResourceTest, DeinitializeCancelsTemporaryDownloadsSilently) {
+  config_->timeout = 60000;  // only the cancel can end it within the test
   server_.Put("big.mp4", std::string(256 * 1024, 'v'), "video/mp4");
   service_->Initialize();
   auto o = DownloadTemporary(server_.Url("/stall/big.mp4"));
   ASSERT_TRUE(Pump([&] { return server_.StalledBytesSent() > 0; }));
+  EXPECT_GT(FilesUnder(temp()), 0u);
   service_->Deinitialize();
-  server_.Release();
-  // The cancelled transfer reports nothing, and its partial file is discarded.
+  // The transfer is cancelled (the server still holds it open): its partial file goes and nothing reports.
   EXPECT_TRUE(Pump([&] { return FilesUnder(temp()) == 0; }, 5s));
+  server_.Release();
   Pump([] { return false; }, 200ms);
   EXPECT_EQ(o->succeeded + o->failed, 0);
 }
@@ -169,7 +189,8 @@ TEST_F(TemporaryResourceTest, RetentionRemovesFilesUnusedForLongerThanItsDays) {
   server_.Put("old.png", Png(1, 1), "image/png");
   server_.Put("recent.png", Png(1, 1), "image/png");
   server_.Put("kept.png", Png(1, 1), "image/png");
-  for (const char* name : {"old.png", "recent.png", "kept.png"}) ASSERT_TRUE(Finish(DownloadTemporary(server_.Url(std::string("/files/") + name))));
+  for (const char* name : {"old.png", "recent.png", "kept.png"})
+    ASSERT_TRUE(Finish(DownloadTemporary(server_.Url(std::string("/files/") + name))));
   // Every use from the cache counts as an access, whatever the mount records.
   now += std::chrono::hours(24 * 2);
   EXPECT_EQ(DownloadTemporary(server_.Url("/files/recent.png"))->succeeded, 1);
@@ -186,7 +207,8 @@ TEST_F(TemporaryResourceTest, RetentionRemovesFilesUnusedForLongerThanItsDays) {
   EXPECT_TRUE(service_->IsTemporaryResourceUpToDate(server_.Url("/files/recent.png"), 1));
   EXPECT_TRUE(fs::exists(temp() / "blank_1"));
   EXPECT_FALSE(fs::exists(temp() / "gone_2.meta"));
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Removed unused assets temporary file from the cache: Temp/old_"));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info,
+                                "Removed unused assets temporary file from the cache: Temp/old_"));
 }
 
 TEST_F(TemporaryResourceTest, KilledDownloadLeavesNothingALaterRunTakesForCurrent) {
@@ -205,7 +227,8 @@ TEST_F(TemporaryResourceTest, KilledDownloadLeavesNothingALaterRunTakesForCurren
     ::execl(tool.c_str(), tool.c_str(), dir.c_str(), url.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  bool partial = Pump([&] { return server_.StalledBytesSent() >= body.size() / 2 && FilesUnder(temp()) > 0; });
+  bool partial =
+      Pump([&] { return server_.StalledBytesSent() >= body.size() / 2 && FilesUnder(temp()) > 0; });
   ::kill(child, SIGKILL);
   ::close(quiet);
   int status = 0;

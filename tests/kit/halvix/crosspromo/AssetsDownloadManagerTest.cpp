@@ -34,7 +34,8 @@ TEST(StablePriorityQueueTest, SmallestFirstAndEqualOnesInArrivalOrder) {
 class DownloadManagerTest : public ::testing::Test {
  protected:
   DownloadManagerTest() {
-    manager_.SetServiceLookup([this] { return std::shared_ptr<Assets::IAssetsService>(&fake_, [](auto*) {}); });
+    manager_.SetServiceLookup(
+        [this] { return std::shared_ptr<Assets::IAssetsService>(&fake_, [](auto*) {}); });
   }
   static std::shared_ptr<AdData> Element(std::string content, std::string host = {}) {
     auto e = std::make_shared<AdData>();
@@ -59,7 +60,8 @@ TEST_F(DownloadManagerTest, AtMostTheLimitRunAndTheNextStartsWhenOneEnds) {
   EXPECT_TRUE(manager_.IsQueued("http://h/4.mp4"));
   EXPECT_FALSE(manager_.IsQueued("http://h/1.mp4"));  // running, not waiting
   fake_.Finish("http://h/2.mp4", true);
-  EXPECT_EQ(elements[1]->LocalContentAssetUrl(), test::FakeAssetsService::Done("http://h/2.mp4")->DestinationPath());
+  EXPECT_EQ(elements[1]->LocalContentAssetUrl(),
+            test::FakeAssetsService::Done("http://h/2.mp4")->DestinationPath());
   EXPECT_TRUE(elements[1]->ContentAssetReady());
   ASSERT_EQ(fake_.calls.size(), 3u);
   EXPECT_EQ(fake_.calls.back().url, "http://h/4.mp4");
@@ -72,6 +74,8 @@ TEST_F(DownloadManagerTest, OneDownloadPerUrlForEveryElementThatAsks) {
   manager_.QueueAssetDownload("http://h/v.mp4", true, a, 2);
   EXPECT_EQ(manager_.QueueAssetDownload("http://h/v.mp4", true, b, 2), Result::Joined);
   EXPECT_EQ(manager_.QueueAssetDownload("http://h/v.mp4", true, a, 2), Result::AlreadyAsked);
+  EXPECT_EQ(manager_.QueueAssetDownload("http://h/v.mp4", true, b, 2), Result::AlreadyAsked);
+  EXPECT_EQ(manager_.ElementCount("http://h/v.mp4"), 2u);
   EXPECT_EQ(fake_.calls.size(), 1u);
   fake_.Finish("http://h/v.mp4", true);
   EXPECT_TRUE(a->ContentAssetReady());
@@ -83,7 +87,8 @@ TEST_F(DownloadManagerTest, OneDownloadPerUrlForEveryElementThatAsks) {
 
 TEST_F(DownloadManagerTest, AUrlAskedForAgainWhileWaitingMovesAhead) {
   manager_.SetMaximumActiveDownloads(1);
-  auto e1 = Element("http://h/busy"), e2 = Element("http://h/a"), e3 = Element("http://h/b"), e4 = Element("http://h/b");
+  auto e1 = Element("http://h/busy"), e2 = Element("http://h/a"), e3 = Element("http://h/b"),
+       e4 = Element("http://h/b");
   manager_.QueueAssetDownload("http://h/busy", true, e1, 2);
   manager_.QueueAssetDownload("http://h/a", true, e2, 2);
   manager_.QueueAssetDownload("http://h/b", true, e3, 2);

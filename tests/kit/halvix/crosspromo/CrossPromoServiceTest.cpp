@@ -5,8 +5,12 @@
 #include "FakeAssetsService.h"
 #include "kit/halvix/core/TypeBuilder.h"
 #include "kit/halvix/core/support/ConsoleCapture.h"
+#include "platform/android/JavaClass.h"
+#include "platform/android/NativeSettings.h"
+#include "platform/android/natives/Natives.h"
+#include "platform/android/natives/PackageManagerNative.h"
 #include "platform/core/Engine.h"
-#include "platform/core/InstalledApps.h"
+#include "platform/settings/Settings.h"
 
 namespace Halvix::CrossPromo {
 namespace {
@@ -74,6 +78,7 @@ WaterfallEntry Entry(std::string id, std::string placement, std::string host = {
 class CrossPromoServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    gm::android::Natives::Install();
     TypeBuilder<TestWaterfallsSource>("Tests.TestWaterfallsSource").Implements<IWaterfallsSource>();
   }
   void SetUp() override {
@@ -108,8 +113,9 @@ TEST_F(CrossPromoServiceTest, QueuesRotatePerPlacementInWaterfallOrder) {
   ASSERT_TRUE(TestWaterfallsSource::lookup);
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Rewarded));
   for (const char* id : {"a", "b", "c", "x"}) fake_.cached.insert(std::string("http://h/") + id + ".mp4");
-  Unit(AdUnit::Rewarded).SetWaterfallsData({Entry("a", "default"), Entry("x", "shop"), Entry("b", "default"),
-                                            Entry("c", "default")});
+  Unit(AdUnit::Rewarded)
+      .SetWaterfallsData(
+          {Entry("a", "default"), Entry("x", "shop"), Entry("b", "default"), Entry("c", "default")});
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "[CP] Received waterfalls for Rewarded. Entries: 4"));
   EXPECT_TRUE(service_.IsAdAvailable(AdUnit::Rewarded));
   std::vector<std::string> served;
@@ -145,7 +151,8 @@ TEST_F(CrossPromoServiceTest, SkippedGameIsServedFirstOnceItsMediaArrives) {
 TEST_F(CrossPromoServiceTest, PrefetchFetchesAheadAndNeitherRunningNorFailedDownloadsStallTheQueue) {
   service_.Initialize();
   // The square prefetches two by default: two downloads for its first two games, none for the third.
-  Unit(AdUnit::EmbeddedSquare).SetWaterfallsData({Entry("a", "p"), Entry("b", "p"), Entry("c", "p"), Entry("d", "p")});
+  Unit(AdUnit::EmbeddedSquare)
+      .SetWaterfallsData({Entry("a", "p"), Entry("b", "p"), Entry("c", "p"), Entry("d", "p")});
   EXPECT_EQ(fake_.asked, (std::vector<std::string>{"http://h/a.mp4", "http://h/b.mp4"}));
   // Each step moves past running and failed downloads to the next game that needs one, asking once.
   fake_.Finish("http://h/a.mp4", false);
@@ -161,11 +168,12 @@ TEST_F(CrossPromoServiceTest, PrefetchFetchesAheadAndNeitherRunningNorFailedDown
 }
 
 TEST_F(CrossPromoServiceTest, InstalledGamesAreSkippedAndNeverDownloaded) {
-  gm::InstalledApps::Set({"com.maker.a", "com.maker.c"});
+  gm::android::NativeSettings::Current().installedApps = {"com.maker.a", "com.maker.c"};
   config_->rewardedConfiguration.adsDownloadedInAdvance = 3;
   service_.Initialize();
-  Unit(AdUnit::Rewarded).SetWaterfallsData({Entry("com.maker.a", "p"), Entry("com.maker.b", "p"),
-                                            Entry("com.maker.c", "p"), Entry("com.maker.a", "only")});
+  Unit(AdUnit::Rewarded)
+      .SetWaterfallsData({Entry("com.maker.a", "p"), Entry("com.maker.b", "p"), Entry("com.maker.c", "p"),
+                          Entry("com.maker.a", "only")});
   EXPECT_EQ(fake_.asked, (std::vector<std::string>{"http://h/com.maker.b.mp4"}));
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Rewarded, "p"));  // media not there yet
   Arrive("com.maker.b");
@@ -176,6 +184,11 @@ TEST_F(CrossPromoServiceTest, InstalledGamesAreSkippedAndNeverDownloaded) {
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Rewarded, "only"));
   EXPECT_FALSE(service_.CanShowAd(Args("com.maker.a")));
   EXPECT_TRUE(service_.CanShowAd(Args("com.maker.b")));
+  // A failing package-manager query lets the ad through.
+  gm::android::JavaClass::Undefine(gm::android::PackageManagerNative::HostClassName);
+  EXPECT_TRUE(service_.CanShowAd(Args("com.maker.a")));
+  gm::android::PackageManagerNative::Register();
+  EXPECT_FALSE(service_.CanShowAd(Args("com.maker.a")));
 }
 
 TEST_F(CrossPromoServiceTest, HostPagesCountWhereTheUnitAsksForThem) {
@@ -222,18 +235,21 @@ TEST_F(CrossPromoServiceTest, ImpressionGoesToTheFirstTargetThatTakesIt) {
   ASSERT_EQ(service_.ImpressionTargets().size(), 3u);
   service_.ExecuteImpression(AdUnit::Banner, Info("p", "com.x"));
   EXPECT_EQ(Log_::calls, (std::vector<std::string>{"throwing", "declining", "taking com.x"}));
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "[cp] Error when processing impression.\ntarget down"));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Warning, "[cp] Error when processing impression.\ntarget down"));
   bool clicked = false;
   service_.ExecuteClickAsync(AdUnit::Banner, {}, [&] { clicked = true; });
   EXPECT_TRUE(clicked);
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "[cp] Could not find suitable target for invoking click!"));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Warning, "[cp] Could not find suitable target for invoking click!"));
 }
 
 TEST_F(CrossPromoServiceTest, ConfigurationErrorsLeaveTheServiceWithoutSource) {
   struct Case {
     const char* source;
     const char* message;
-  } cases[] = {{"", "The waterfall source is not set!"}, {"Tests.NoSuchSource", "is not assignable to IWaterfallsSource!"},
+  } cases[] = {{"", "The waterfall source is not set!"},
+               {"Tests.NoSuchSource", "is not assignable to IWaterfallsSource!"},
                {"Halvix.CrossPromo.CrossPromoConfigNode", "is not assignable to IWaterfallsSource!"}};
   for (auto c : cases) {
     CrossPromoService service;
@@ -248,6 +264,28 @@ TEST_F(CrossPromoServiceTest, ConfigurationErrorsLeaveTheServiceWithoutSource) {
     EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, c.message)) << c.source;
     EXPECT_FALSE(service.IsAdAvailable(AdUnit::EmbeddedSquare));
   }
+}
+
+}  // namespace
+}  // namespace Halvix::CrossPromo
+
+namespace Halvix::CrossPromo {
+namespace {
+
+TEST(InstalledAppsSettings, TheSettingsFileFillsThePackageManager) {
+  gm::Engine engine;
+  std::string error;
+  ASSERT_TRUE(gm::Settings::LoadText(R"({"installed_apps": ["com.maker.one", "com.maker.two"]})", error))
+      << error;
+  gm::android::NativeSettings::Current() = gm::android::NativeSettings::FromSettings();
+  gm::android::Natives::Install();
+  LocalAdFilter filter;
+  AdFilterArgs args;
+  args.bundleId = "com.maker.two";
+  EXPECT_FALSE(filter.CanShowAd(args));
+  args.bundleId = "com.maker.three";
+  EXPECT_TRUE(filter.CanShowAd(args));
+  gm::Settings::Reset();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class FakeAssetsService : public Assets::IAssetsService {
     FileCallback succeeded, failed;
   };
 
-  std::vector<Call> calls;  // downloads started and not answered at once
+  std::vector<Call> calls;         // downloads started and not answered at once
   std::vector<std::string> asked;  // every URL asked for, in order
   std::set<std::string> cached;
 
@@ -57,8 +57,12 @@ class FakeAssetsService : public Assets::IAssetsService {
     }
     ADD_FAILURE() << "no running download of " << url;
   }
-  bool IsTemporaryResourceUpToDate(const std::string& url, uint32_t) override { return cached.count(url) > 0; }
-  std::optional<std::string> GetCachedTemporaryResourcePath(const std::string&) override { return std::nullopt; }
+  bool IsTemporaryResourceUpToDate(const std::string& url, uint32_t) override {
+    return cached.count(url) > 0;
+  }
+  std::optional<std::string> GetCachedTemporaryResourcePath(const std::string&) override {
+    return std::nullopt;
+  }
   void DeleteTemporaryResource(const std::string& url) override { cached.erase(url); }
 };
 

@@ -56,7 +56,8 @@ TEST_F(MediaPrefetchTest, AdIsHandedOutOnlyOnceItsMediaIsInTheCache) {
   square->AdvanceQueue("default");
   EXPECT_EQ(square->GetNextReadyQueueElement("default", false, true)->internalIdentifier, "a");
   EXPECT_EQ(server_.Hits("/status/503/b.mp4"), 1);
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "[CP] Could not download asset " + server_.Url("/status/503/b.mp4")));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error,
+                                "[CP] Could not download asset " + server_.Url("/status/503/b.mp4")));
   auto report = service_->Report();
   ASSERT_EQ(report["cached"].size(), 1u);
   EXPECT_EQ(report["cached"][0]["mime"], "video/mp4");
