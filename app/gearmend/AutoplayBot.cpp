@@ -136,6 +136,8 @@ struct AutoplayBot::Impl {
   // The dynamometer: loaded, the first touch (the countdown), the run started and ended.
   bool dynoLoaded = false, dynoUnloaded = false, dynoRunning = false, dynoLeft = false;
   double dynoSince = -1, dynoDoneAt = -1;
+  // The best power seen in the run and the revs it came at.
+  float bestPower = 0, bestRpm = 0;
   // The finished car: the picture and the price are in; the sale; a level reached.
   bool gameComplete = false, levelUp = false;
   double finishSince = -1, soldAt = -1;
@@ -580,6 +582,8 @@ struct AutoplayBot::Impl {
     }
     if (!dynoRunning && now - dynoSince >= kCountdown) {
       dynoRunning = true;
+      bestPower = 0;
+      bestRpm = 0;
       summary += Format("dynamometer launch at %.0f rpm\n", car.RPM);
       // The dyno screen's countdown starts the run; until it is on the screen, as it would.
       if (!screen)
@@ -590,7 +594,17 @@ struct AutoplayBot::Impl {
       return status;
     }
     if (dynoRunning) {
-      if (!holding) HoldFinger({c.x, c.y});
+      // The power the readout shows peaks at some revs and falls beyond: the finger keeps the revs at the
+      // best power seen so far, pressing below those revs and letting go once the power falls off above.
+      if (car.PowerRatio > bestPower) {
+        bestPower = car.PowerRatio;
+        bestRpm = car.RPM;
+      }
+      bool past = car.RPM > bestRpm && car.PowerRatio < bestPower;
+      if (past)
+        Release();
+      else if (!holding)
+        HoldFinger({c.x, c.y});
     } else if (car.RPM < kLaunchLow) {
       if (!holding) HoldFinger({c.x, c.y});
     } else if (car.RPM > kLaunchHigh) {

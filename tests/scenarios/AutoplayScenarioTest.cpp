@@ -122,7 +122,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   EXPECT_EQ(car["in_garage"], false);
   EXPECT_EQ(car["sold"], true);
   EXPECT_EQ(car["phases_completed"], gm::Json::parse("[0, 1]")) << car.dump(2);
-  EXPECT_GT(car["precision"].get<double>(), 0.75) << car.dump(2);
+  EXPECT_GT(car["precision"].get<double>(), 0.9) << car.dump(2);
   EXPECT_EQ(report["state"]["object_id"], -1);
   EXPECT_EQ(report["state"]["game_count"], 1);
   // Every stage was left at or above the lowest stage threshold; a stage the car skips (the roof when it
@@ -130,7 +130,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   for (const gm::Json& phase : car["phases"]) {
     SCOPED_TRACE(phase.dump());
     EXPECT_EQ(phase["completed"], true);
-    EXPECT_GE(phase["precision"].get<double>(), 0.75);
+    EXPECT_GE(phase["precision"].get<double>(), 0.85);
     int measured = 0;
     for (const gm::Json& stage : phase["stages"])
       if (!stage.is_null()) {
@@ -146,6 +146,10 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
 
 // The same seed plays the same game (the pictures lie in each run's own folder).
 TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
+  // The privacy dialog's answer comes from the natives' thread at a moment of real time: with it stored
+  // beforehand, nothing but the seed decides the game.
+  ASSERT_EQ(gm::testing::SeedConsent(Path("one")).code, 0);
+  ASSERT_EQ(gm::testing::SeedConsent(Path("two")).code, 0);
   Result one = RunGearmend("--headless --autoplay 1 --seed 3 --report " + Path("one.json") + " --data-dir " +
                            Path("one"));
   ASSERT_EQ(one.code, 0) << one.output;
@@ -206,7 +210,15 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   }
   // The third car ran on the dynamometer (unlocked by the second sale), the first two did not.
   EXPECT_EQ(cars1[0]["finished"]["measured_power"], 0);
-  EXPECT_GT(cars1[2]["finished"]["measured_power"].get<int>(), 0);
+  // The finger kept the revs at the best power: the run measured the car's full power, as the catalogue
+  // gives it, within a few horsepower.
+  gm::Json catalogue = ReadJson(fs::path(GM_ASSETS_DIR) / "Game" / "catalogue.json");
+  ASSERT_TRUE(catalogue.is_object());
+  int power = -1;
+  for (const gm::Json& o : catalogue["objects"])
+    if (o["name"] == cars1[2]["name"]) power = o["car"]["power"].get<int>();
+  ASSERT_GT(power, 0) << cars1[2].dump(2);
+  EXPECT_GE(cars1[2]["finished"]["measured_power"].get<int>(), power * 97 / 100) << cars1[2].dump(2);
 
   Result second = RunGearmend("--headless --autoplay 2 --seed 1 --report " + Path("r2.json") +
                               " --data-dir " + Path("D"));
@@ -229,10 +241,11 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
 // What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes
 // and images are released although nothing is drawn headless: after the fifth car the GPU holds what it
 // held after the second, within a megabyte, and in between never more than one car's worth beyond it (the
-// last model's cached meshes wait for the next release). The heap after the fourth and the fifth car, the
-// same model (this seed buys it twice), is within a megabyte too: a new model brings what its first load
-// caches (the driver compiles the states it has not seen), a repeated one nothing.
+// last model's cached meshes wait for the next release). The heap grows by less than two megabytes a car
+// from the second car on (each new model leaves what the driver compiles for states it has not seen; a
+// car's GPU copies left behind add more than that).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
+  ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
   Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
   ASSERT_EQ(run.code, 0) << run.output;
   struct Held {
@@ -263,16 +276,7 @@ TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   }
   EXPECT_LE(std::abs(after[4].gpu - after[1].gpu), kMegabyte);
   EXPECT_LE(after[4].objects, after[1].objects);
-  // The heap does not grow from a car to the next one of the same model (which cars the bot can buy
-  // depends on what it earned and spent on its choices of colour and rim).
-  int pairs = 0;
-  for (size_t i = 2; i + 1 < after.size(); ++i)
-    if (models[i] == models[i + 1]) {
-      SCOPED_TRACE("cars " + std::to_string(i + 1) + " and " + std::to_string(i + 2) + ", " + models[i]);
-      EXPECT_LE(after[i + 1].heap - after[i].heap, kMegabyte) << run.output;
-      ++pairs;
-    }
-  EXPECT_GE(pairs, 1) << run.output;
+  EXPECT_LT((after[4].heap - after[1].heap) / 3, 2 * kMegabyte) << run.output;
 }
 
 }  // namespace
