@@ -35,7 +35,6 @@ void AdvertisingIdService::OnAdvertisingIdInfoReceived(const AdvertisingIdInfo& 
   if (info.ConsentStatus != previous) ConsentStatusChanged.Raise(info.ConsentStatus);
   awaitingNativeResponse_ = false;
   auto pending = std::move(taskCompletionSource_);
-  taskCompletionSource_.reset();
   if (pending) pending->SetResult(info);
 }
 

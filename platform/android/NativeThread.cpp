@@ -6,7 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/android/NativeTimers.h"
 #include "platform/core/Console.h"
+#include "platform/core/Engine.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/StaticRegistry.h"
 
 namespace gm::android {
@@ -43,7 +46,10 @@ class Worker {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
   }
-  bool IsWorker() const { return std::this_thread::get_id() == thread_.get_id(); }
+  bool IsWorker() {
+    std::lock_guard lock(mutex_);
+    return std::this_thread::get_id() == thread_.get_id();
+  }
 
  private:
   void Loop() {
@@ -85,6 +91,9 @@ const bool registered = StaticRegistry::Register([] { TheWorker().Clear(); });
 
 void NativeThread::Post(std::function<void()> work) {
   (void)registered;
+  // The timers' system drains this thread every headless frame; make sure it takes part in this run.
+  if (MainThreadQueue::IsMainThread())
+    if (Engine* engine = Engine::Current()) engine->System<NativeTimers>();
   TheWorker().Post(std::move(work));
 }
 bool NativeThread::IsNativeThread() {

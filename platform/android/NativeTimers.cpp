@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/android/NativeThread.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/StaticRegistry.h"
@@ -54,6 +55,9 @@ void NativeTimers::Cancel(uint64_t id) {
 }
 
 void NativeTimers::OnPreUpdate() {
+  // Headless runs reproduce frame for frame: what the natives' thread was given by now has answered before
+  // this frame goes on, whatever the machine's load.
+  if (Engine* engine = Engine::Current(); engine && engine->headless()) NativeThread::Drain();
   const double now = Time::Current().unscaledTime;
   std::vector<Item> due;
   for (auto it = items_.begin(); it != items_.end();) {

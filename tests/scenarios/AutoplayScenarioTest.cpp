@@ -63,28 +63,10 @@ class AutoplayScenario : public ::testing::Test {
   fs::path dir;
 };
 
-// Whether a pixel shows the paint: the paint's colour scaled by the light, with some white of a highlight
-// mixed in (v = 1 - a (1 - p) per channel, for one a), in proportions of its brightest channel.
-bool OfPaint(const gm::Color32& c, const gm::Json& paint) {
-  if (!paint.is_array() || paint.size() != 3 || Max(c) <= 20) return false;
-  float p[3] = {paint[0].get<float>(), paint[1].get<float>(), paint[2].get<float>()};
-  float pm = std::max({p[0], p[1], p[2], 1e-3f}), cm = static_cast<float>(Max(c));
-  float v[3] = {c.r / cm, c.g / cm, c.b / cm};
-  int k = 0;
-  for (int i = 1; i < 3; ++i)
-    if (p[i] < p[k]) k = i;
-  float dark = 1 - p[k] / pm;
-  float a = dark > 1e-3f ? std::clamp((1 - v[k]) / dark, 0.0f, 1.0f) : 1.0f;
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(v[i] - (1 - a * (1 - p[i] / pm))) > 0.15f) return false;
-  return true;
-}
-
 // The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted, with hardly
-// any rust or bare primer left. Without the paint's colour, paint is what is neither rust nor primer (the
-// first colour is a strong blue); with it, paint is what shows that colour and rust is what else is rusty.
-void ExpectFinishedPicture(const std::string& file, const gm::Json& paint = nullptr) {
-  SCOPED_TRACE(file + " paint " + paint.dump());
+// any rust or bare primer left.
+void ExpectFinishedPicture(const std::string& file) {
+  SCOPED_TRACE(file);
   auto t = gm::Texture2D::FromPNGFile(file);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->width(), 256);
@@ -95,9 +77,8 @@ void ExpectFinishedPicture(const std::string& file, const gm::Json& paint = null
       gm::Color32 c = t->GetPixel32(x, y);
       if (c.a == 0) continue;
       ++opaque;
-      bool ofPaint = paint.is_null() ? Paint(c) : OfPaint(c, paint);
-      rusty += Rusty(c) && !ofPaint;
-      painted += ofPaint;
+      rusty += Rusty(c);
+      painted += Paint(c);
     }
   EXPECT_GT(opaque, 256 * 256 / 10);
   EXPECT_LT(rusty, opaque / 100) << opaque;
@@ -141,7 +122,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   }
   ASSERT_TRUE(car["finished"].is_object()) << car.dump(2);
   EXPECT_EQ(car["finished"]["picture"], (dir / "data" / "runabout.png").string());
-  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>(), car["finished"]["paint"]);
+  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
 }
 
 // The same seed plays the same game (the pictures lie in each run's own folder).
@@ -176,9 +157,7 @@ int Earned(const gm::Json& cars, bool firstBought) {
     EXPECT_TRUE(f.is_object()) << cars[i].dump(2);
     if (!f.is_object()) continue;
     EXPECT_EQ(cars[i]["sold"], true);
-    // The offer taken, times the multiplier when it was taken for a video.
-    int offer = f["offers"][f["accepted_offer"].get<size_t>()].get<int>();
-    EXPECT_EQ(f["paid"], f["multiplied"] == true ? offer * f["multiplier"].get<int>() : offer);
+    EXPECT_EQ(f["paid"], f["offers"][f["accepted_offer"].get<size_t>()]);
     coins += f["paid"].get<int>();
     if (i > 0 || firstBought) coins -= f["value"].get<int>();
   }
@@ -206,7 +185,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
     EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
     EXPECT_GE(car["finished"]["stars"].get<int>(), 1);
     EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
-    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>(), car["finished"]["paint"]);
+    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
   }
   // The third car ran on the dynamometer (unlocked by the second sale), the first two did not.
   EXPECT_EQ(cars1[0]["finished"]["measured_power"], 0);
@@ -235,7 +214,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   EXPECT_EQ(cars2[0]["finished"]["wheels_changed"], false);
   EXPECT_EQ(cars2[1]["finished"]["wheels_changed"], true) << cars2[1].dump(2);
   EXPECT_EQ(r2["state"]["tool_count"], 4);
-  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>(), cars2[1]["finished"]["paint"]);
+  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>());
 }
 
 // What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes

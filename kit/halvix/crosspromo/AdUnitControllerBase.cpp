@@ -8,8 +8,7 @@
 
 namespace Halvix::CrossPromo {
 
-AdUnitControllerBase::AdUnitControllerBase(AdUnit unit, bool requireHostContent, bool requireAssetContent)
-    : unit_(unit), requireHost_(requireHostContent), requireContent_(requireAssetContent) {}
+AdUnitControllerBase::AdUnitControllerBase(AdUnit unit) : unit_(unit) {}
 
 void AdUnitControllerBase::SetContext(Context context) {
   context_ = context;

@@ -25,7 +25,7 @@ class AdUnitControllerBase : public IAdUnitController {
     const AdUnitConfiguration* configuration = nullptr;
   };
 
-  AdUnitControllerBase(AdUnit unit, bool requireHostContent, bool requireAssetContent);
+  explicit AdUnitControllerBase(AdUnit unit);
 
   AdUnit SupportedAdUnit() const { return unit_; }
   void SetContext(Context context);
@@ -54,7 +54,6 @@ class AdUnitControllerBase : public IAdUnitController {
 
  private:
   AdUnit unit_;
-  bool requireHost_, requireContent_;
   Context context_;
   mutable std::mutex mutex_;  // the map of queues (a waterfall may arrive while the game asks)
   std::map<std::string, std::shared_ptr<AdQueue>> queues_;

@@ -39,11 +39,11 @@ void Execute(IClickTarget& t, AdUnit unit, const DisplayedAdInfo& info, std::fun
 CrossPromoService::CrossPromoService()
     : adFilter_(std::make_unique<LocalAdFilter>()), downloads_(std::make_unique<AssetsDownloadManager>()) {
   CrossPromoTypes::Register();
-  // The square and the rewarded video need the video; the banner and the interstitial also their host page.
-  controllers_[0] = std::make_unique<AdUnitControllerBase>(AdUnit::EmbeddedSquare, false, true);
-  controllers_[1] = std::make_unique<AdUnitControllerBase>(AdUnit::Banner, true, true);
-  controllers_[2] = std::make_unique<AdUnitControllerBase>(AdUnit::Interstitial, true, true);
-  controllers_[3] = std::make_unique<AdUnitControllerBase>(AdUnit::Rewarded, false, true);
+  // The ad units (square, banner, interstitial, rewarded) build their ads on these queues.
+  controllers_[0] = std::make_unique<AdUnitControllerBase>(AdUnit::EmbeddedSquare);
+  controllers_[1] = std::make_unique<AdUnitControllerBase>(AdUnit::Banner);
+  controllers_[2] = std::make_unique<AdUnitControllerBase>(AdUnit::Interstitial);
+  controllers_[3] = std::make_unique<AdUnitControllerBase>(AdUnit::Rewarded);
 }
 
 CrossPromoService::~CrossPromoService() = default;

@@ -74,7 +74,6 @@ gm::Task<void> DataServiceConsentStatusData::WaitForInitialization() {
 void DataServiceConsentStatusData::Unsubscribe() {
   if (auto data = subscribedTo_.lock()) data->ContainerInitializationSucceeded.Unsubscribe(subscription_);
   subscription_ = 0;
-  subscribedTo_.reset();
 }
 
 gm::Task<bool> DataServiceConsentStatusData::SaveConsentStatuses() {

@@ -192,10 +192,18 @@ void RemoteConfigNative::FetchFromUrl(const std::string& url) {
   request.totalTimeout = limit;
   request.maxBodyInMemory = RemoteValues::kMaxBytes;
   // The time-out runs on engine time; the transfer's own limits bound it in real time as well.
-  fetch->timer = NativeTimers::After(FetchTimeoutSeconds, [fetch] {
+  // The time-out answers from the natives' thread at once (the transfer's own end may come later and is then
+  // ignored), so a run's frames do not depend on how fast the network thread notices the cancel.
+  fetch->timer = NativeTimers::After(FetchTimeoutSeconds, [self, fetch, url] {
     fetch->timedOut = true;
-    std::lock_guard l(fetch->mutex);
-    if (fetch->transfer) fetch->transfer->Cancel();
+    {
+      std::lock_guard l(fetch->mutex);
+      if (fetch->transfer) fetch->transfer->Cancel();
+    }
+    NativeThread::Post([self, fetch, url] {
+      self->Finish(fetch, false, {},
+                   "no answer within " + std::to_string(static_cast<int>(FetchTimeoutSeconds)) + " s", url);
+    });
   });
   std::lock_guard lock(fetch->mutex);
   fetch->transfer = HttpClient::Shared().Start(std::move(request), [self, fetch, url](HttpResponse& r) {

@@ -204,6 +204,16 @@ TEST_F(RemoteConfigService, ASecondStartWithinTheMinimumIntervalAnswersFromTheCa
   EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("AD_BANNER_ENABLED"), "true");
 }
 
+TEST(RemoteValueReaders, WithoutTheKitEveryReaderHasItsDefault) {
+  gm::Engine engine;
+  std::string value = "FALSE";
+  EXPECT_FALSE(FirebaseConfigHelper::TryGetValueForKey("AD_VIDEO_ENABLED", value));
+  EXPECT_EQ(value, "FALSE");
+  EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("AD_VIDEO_ENABLED"), "");
+  EXPECT_FALSE(FirebaseRemoteConfig::FirebaseConfigReady());
+  EXPECT_EQ(FirebaseRemoteConfig::Service(), nullptr);
+}
+
 TEST(RemoteValueFormats, ParseInTheInvariantFormWhateverTheText) {
   struct Case {
     const char* text;

@@ -146,6 +146,9 @@ TEST(AdvertisingIdentifier, OneRandomIdentifierPerInstallKeptInThePersistentFold
   AppFolders::SetPersistent(a.path());
   const std::string first = AdvertisingIdNative::ReadOrCreate(why);
   EXPECT_TRUE(AdvertisingIdNative::IsWellFormed(first)) << first;
+  // A random (version 4, RFC variant) identifier.
+  EXPECT_EQ(first[14], '4') << first;
+  EXPECT_NE(std::string("89ab").find(first[19]), std::string::npos) << first;
   EXPECT_EQ(AdvertisingIdNative::ReadOrCreate(why), first);
   AppFolders::SetPersistent(b.path());
   EXPECT_NE(AdvertisingIdNative::ReadOrCreate(why), first);

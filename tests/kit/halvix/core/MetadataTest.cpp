@@ -64,6 +64,7 @@ TEST(SystemLocale, CultureAndRegionFromTheDeviceLocale) {
   // The runtime's own culture is the invariant one, its region "IV".
   const std::vector<Case> cases = {{"de-DE", "de-DE", "de", "DE"}, {"fr_FR.UTF-8", "fr-FR", "fr", "FR"},
                                    {"pt", "pt", "pt", "IV"},       {"es_419", "es", "es", "IV"},
+                                   {"zh_TW", "zh-TW", "zh", "TW"}, {"uz-UZ", "uz-UZ", "uz", "UZ"},
                                    {"C", "", "iv", "IV"},          {"x", "", "iv", "IV"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);

@@ -130,6 +130,7 @@ TEST_F(CrossPromoServiceTest, QueuesRotatePerPlacementInWaterfallOrder) {
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Banner));
   EXPECT_EQ(service_.GetAd(AdUnit::Banner), nullptr);
   EXPECT_EQ(service_.GetController(static_cast<AdUnit>(7)), nullptr);
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Parameter 'adUnit'"));
 }
 
 TEST_F(CrossPromoServiceTest, SkippedGameIsServedFirstOnceItsMediaArrives) {
@@ -223,6 +224,7 @@ TEST_F(CrossPromoServiceTest, ANewWaterfallOrDeinitializeDropsElementsWhileTheir
   Arrive("a");  // the old element is gone; nothing to write into
   service_.Deinitialize();
   EXPECT_EQ(TestWaterfallsSource::deinitialized, 1);
+  EXPECT_EQ(service_.WaterfallsSource(), nullptr);
   Arrive("b");
   EXPECT_FALSE(service_.IsAdAvailable(AdUnit::Rewarded, "p"));
 }
@@ -260,6 +262,7 @@ TEST_F(CrossPromoServiceTest, ConfigurationErrorsLeaveTheServiceWithoutSource) {
     service.Initialize();
     EXPECT_EQ(service.WaterfallsSource(), nullptr) << c.source;
     EXPECT_FALSE(service.HasStarted());
+    EXPECT_TRUE(service.IsInitialized());  // the kit's start goes on without cross-promotion
     EXPECT_EQ(service.DownloadManager().MaximumActiveDownloads(), 5);
     EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, c.message)) << c.source;
     EXPECT_FALSE(service.IsAdAvailable(AdUnit::EmbeddedSquare));

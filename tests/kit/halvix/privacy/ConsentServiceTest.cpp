@@ -1,6 +1,8 @@
 // The consent service's rules with views and storages of the test's own, configured by class name.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,10 @@
 #include "kit/halvix/privacy/ConsentStatusController.h"
 #include "kit/halvix/privacy/ConsentStatusDataUtility.h"
 #include "kit/halvix/privacy/DataServiceConsentStatusData.h"
+#include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/halvix/privacy/IDataService.h"
 #include "kit/halvix/privacy/PreferencesConsentStatusData.h"
+#include "platform/json/Json.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "support/KitRun.h"
 
@@ -50,16 +54,30 @@ using FailingView = FakeView<16, Answer::Fail>;        // over 16, and it fails
 using NarrowView = FakeView<1, Answer::GrantAll>;      // privacy policy only
 using UnchangedView = FakeView<3, Answer::Unchanged>;  // gives back what it got
 
+// The preference storage, counting its saves.
+struct CountingStorage : PreferencesConsentStatusData {
+  static inline int saves = 0;
+  gm::Task<bool> SaveConsentStatuses() override {
+    ++saves;
+    return PreferencesConsentStatusData::SaveConsentStatuses();
+  }
+};
+
 template <class V>
 void RegisterView(const char* name) {
   V::name = name;
   TypeBuilder<V>(name).template Implements<IConsentView>();
 }
 
-std::string Config(const std::string& views, bool automatic = false) {
-  return R"({"consent": {"consentTypeViewConfigurations": [)" + views +
-         R"(], "consentStatusDataTypeName": "Halvix.Privacy.PreferencesConsentStatusData"}, "automatic": )" +
-         (automatic ? "true" : "false") + "}";
+// The packaged configuration (its logger shows every line) with the consent node of the test.
+std::string Config(const std::string& views) {
+  std::ifstream in(std::string(GM_ASSETS_DIR) + "/Core/config.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  gm::Json config = gm::Json::parse(text.str());
+  config["consent"] = gm::Json::parse(R"({"consentTypeViewConfigurations": [)" + views +
+                                      R"(], "consentStatusDataTypeName": "Tests.CountingStorage"})");
+  return config.dump();
 }
 std::string View(int type, const char* name, bool automatic = false) {
   return R"({"consentType": )" + std::to_string(type) + R"(, "consentViewTypeName": ")" + name +
@@ -75,6 +93,8 @@ class ConsentServiceTest : public ::testing::Test {
     RegisterView<FailingView>("Tests.FailingView");
     RegisterView<NarrowView>("Tests.NarrowView");
     RegisterView<UnchangedView>("Tests.UnchangedView");
+    TypeBuilder<CountingStorage>("Tests.CountingStorage").Implements<IConsentStatusData>();
+    CountingStorage::saves = 0;
   }
   // Starts the kit with config and waits for the advertising identifier (and any automatic ask).
   std::shared_ptr<ConsentService> Start(const std::string& config) {
@@ -121,6 +141,16 @@ TEST_F(ConsentServiceTest, ViewsAreAskedInPriorityOrderWhateverTheConfigurationO
                                                  {ConsentType::Analytics, ConsentStatus::Granted}}));
   EXPECT_EQ(gm::PreferenceStore::Instance().GetInt("consent_status_Analytics"), 1);
   EXPECT_EQ(r.ConsentsStates().size(), 3u);
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "for type PrivacyPolicy, Analytics using view PpView."));
+  // The changes are saved once.
+  EXPECT_EQ(CountingStorage::saves, 1);
+  // Stopped, the service asks through no view and re-announces no device change.
+  Core::Deinitialize();
+  EXPECT_TRUE(service->ConsentViewsInfo().empty());
+  EXPECT_EQ(service->SupportedConsentTypes(), ConsentType::None);
+  changes_.clear();
+  Core::GetService<AdvertisingId::IAdvertisingIdService>()->ConsentStatusChanged.Raise(ConsentStatus::Denied);
+  EXPECT_TRUE(changes_.empty());
 }
 
 TEST_F(ConsentServiceTest, AsksThatFailLeaveEveryStatusAsItWas) {
@@ -145,6 +175,7 @@ TEST_F(ConsentServiceTest, AsksThatFailLeaveEveryStatusAsItWas) {
     SCOPED_TRACE(c.name);
     shown.clear();
     changes_.clear();
+    CountingStorage::saves = 0;
     TempDir data;
     run_.reset();
     run_ = std::make_unique<KitRun>(data.path(), Config(c.views));
@@ -162,6 +193,7 @@ TEST_F(ConsentServiceTest, AsksThatFailLeaveEveryStatusAsItWas) {
     EXPECT_EQ(shown.size(), c.shows);
     EXPECT_TRUE(changes_.empty());
     EXPECT_FALSE(console_.Contains(gm::LogLevel::Info, "status changed"));
+    EXPECT_EQ(CountingStorage::saves, 0);
     for (ConsentType t : {ConsentType::PrivacyPolicy, ConsentType::Analytics})
       EXPECT_EQ(service->GetConsentStatus(t), ConsentStatus::Unknown);
     EXPECT_FALSE(gm::PreferenceStore::Instance().HasKey("consent_status_PrivacyPolicy"));
@@ -262,8 +294,11 @@ TEST(ConsentStorage, StoredValuesOutsideTheStatusesReadAsUnknown) {
       {0, ConsentStatus::Unknown}, {1, ConsentStatus::Granted},  {2, ConsentStatus::Denied},
       {3, ConsentStatus::Unknown}, {-1, ConsentStatus::Unknown}, {99, ConsentStatus::Unknown}};
   for (const auto& [stored, status] : cases) {
+    console.Clear();
     gm::PreferenceStore::Instance().SetInt("consent_status_Profiling", stored);
     EXPECT_EQ(storage.GetConsentStatus(ConsentType::Profiling), status) << stored;
+    // Only a value that is no status is reported.
+    EXPECT_EQ(console.Count(gm::LogLevel::Warning), stored < 0 || stored > 2 ? 1u : 0u) << stored;
   }
   storage.SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
   EXPECT_EQ(gm::PreferenceStore::Instance().GetInt("consent_status_Analytics"), 1);
@@ -320,7 +355,8 @@ TEST(ConsentStorage, OverlappingWaitsForTheDataContainerAllCompleteWithOneSubscr
   EXPECT_TRUE(first.IsCompleted());
   EXPECT_TRUE(second.IsCompleted());
   EXPECT_EQ(module->ContainerInitializationSucceeded.Count(), 0u);
-  // Reads and writes go to the container under the same keys.
+  // Reads and writes go to the container under the same keys; a status never written is unknown.
+  EXPECT_EQ(storage.GetConsentStatus(ConsentType::Profiling), ConsentStatus::Unknown);
   storage.SetConsentStatus(ConsentType::Analytics, ConsentStatus::Denied);
   EXPECT_EQ(module->values.at("consent_status_Analytics")->Value(), 2);
   EXPECT_EQ(storage.GetConsentStatus(ConsentType::Analytics), ConsentStatus::Denied);
