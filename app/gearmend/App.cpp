@@ -129,6 +129,7 @@ int App::Run() {
     input.PointerUp(p ? gm::Vector2(p->first, p->second) : gm::Input::pointerPosition());
   };
   hooks.click = [](const std::string& name) { return gm::UiEvents::ClickByName(name); };
+  hooks.screenshot = [](const std::string& file) { return gm::Window::SaveScreenshot(file); };
   hooks.evaluate = &App::Evaluate;
 
   if (!script_.steps().empty()) {
@@ -246,7 +247,9 @@ std::optional<std::string> App::Evaluate(const gm::Json& c, bool& met) {
     met = gm::Time::Current().time >= c["time"].get<double>() - 1e-9;
   } else if (c.contains("object")) {
     if (!c["object"].is_string()) return std::string("\"object\" takes a name");
-    met = gm::SceneObject::Find(c["object"].get<std::string>()) != nullptr;
+    // An active scene object of that name, or an interface element by its path ("panel/name").
+    const std::string& name = c["object"].get_ref<const std::string&>();
+    met = gm::SceneObject::Find(name) != nullptr || gm::UiEvents::FindElement(name) != nullptr;
   } else if (c.contains("scene")) {
     if (!c["scene"].is_number_integer()) return std::string("\"scene\" takes a build index");
     met = gm::SceneManager::Get().GetSceneByBuildIndex(c["scene"].get<int>()).IsValid();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/files/FileReader.h"
+#include "platform/files/SafePath.h"
 #include "platform/json/JsonReader.h"
 
 namespace gearmend_app {
@@ -124,7 +125,10 @@ std::optional<std::string> AutomationScript::Load(const std::string& path, const
     return "cannot read script '" + path + "': " + *e;
   gm::Json json;
   if (!gm::JsonReader::Parse(text, json, error)) return "script '" + path + "' is " + error;
+  std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+  out.folder_ = folder;
   if (auto e = Parse(json, vocabulary, out)) return "script '" + path + "': " + *e;
+  out.folder_ = folder;
   return std::nullopt;
 }
 
@@ -169,6 +173,18 @@ std::optional<std::string> AutomationScript::Parse(const gm::Json& json, const V
       step.kind = Step::Kind::Click;
       step.name = s["click"].get<std::string>();
       e = OnlyKeys(s, {"click"}, "the step");
+    } else if (s.contains("screenshot")) {
+      // A file of the script's own folder: a name without folders, ending in ".png".
+      step.kind = Step::Kind::Screenshot;
+      const std::string name =
+          s["screenshot"].is_string() ? s["screenshot"].get<std::string>() : std::string();
+      std::optional<std::filesystem::path> file =
+          name.size() > 4 && name.ends_with(".png") && name.find('/') == std::string::npos
+              ? gm::SafePath::Join(out.folder_, name)
+              : std::nullopt;
+      if (!file) return Where(i) + ": \"screenshot\" takes a file name ending in .png, without folders";
+      step.name = file->string();
+      e = OnlyKeys(s, {"screenshot"}, "the step");
     } else if (s.contains("wait")) {
       step.kind = Step::Kind::Wait;
       if (auto c = CheckCondition(s["wait"], vocabulary)) return Where(i) + ": " + *c;
@@ -213,6 +229,10 @@ std::optional<std::string> AutomationScript::Run(const Hooks& h) const {
       case Step::Kind::Click:
         if (!h.click || !h.click(s.name))
           return Where(i) + ": no active interface element named '" + s.name + "'";
+        break;
+      case Step::Kind::Screenshot:
+        if (!h.screenshot || !h.screenshot(s.name))
+          return Where(i) + ": cannot write screenshot '" + s.name + "'";
         break;
       case Step::Kind::Wait: {
         double waited = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,12 +23,12 @@ class AutomationScript {
   static constexpr int kMaxScene = 10'000;            // build indices
 
   struct Step {
-    enum class Kind { Frames, Seconds, Down, Move, Up, Click, Wait } kind;
+    enum class Kind { Frames, Seconds, Down, Move, Up, Click, Wait, Screenshot } kind;
     int64_t frames = 0;
     double seconds = 0;
     float x = 0, y = 0;
     bool hasPosition = false;
-    std::string name;     // click target
+    std::string name;     // click target, or the screenshot's file beside the script
     gm::Json condition;   // wait condition, checked against the vocabulary
     double timeout = 10;  // seconds of simulated time
   };
@@ -45,6 +46,8 @@ class AutomationScript {
     std::function<bool(const std::string&)> click;                               // false when no such element
     std::function<std::optional<std::string>(const gm::Json&, bool&)> evaluate;  // error, or sets the result
     std::function<void(float, float)> down, move;
+    // Writes the screen as it stands as PNG; false when it cannot be written.
+    std::function<bool(const std::string&)> screenshot;
     std::function<void(std::optional<std::pair<float, float>>)> up;
   };
 
@@ -61,6 +64,8 @@ class AutomationScript {
 
  private:
   std::vector<Step> steps_;
+  // Where screenshot steps write: the script file's folder (the working folder for a parsed script).
+  std::filesystem::path folder_ = ".";
 };
 
 }  // namespace gearmend_app

@@ -214,8 +214,9 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
       UiKit::Text("powerKW", &power, {0.75f, 0.5f}, {0, 0}, {300, 80}, "0 KW", UiKit::Body, UiKit::TextDim);
 
   // The reward buttons: coins and experience, the multiplied one for a video.
-  gm::Button* multiplied = UiKit::MakeButton("multipliedButton", t, kBottom, {0, 420}, {760, 190}, "",
-                                             UiKit::VideoStyle(), "video");
+  gm::Button* multiplied =
+      UiKit::MakeButton("multipliedButton", t, kBottom, {0, 420}, {760, 190}, "", UiKit::VideoStyle());
+  UiKit::Icon("multipliedButtonIcon", &multiplied->transform(), {0, 0.5f}, {80, 6}, {90, 90}, "video");
   s->multiplier = UiKit::Text("multiplier", &multiplied->transform(), {0, 0.5f}, {190, 6}, {120, 90}, "X3",
                               UiKit::Heading, UiKit::Gold);
   s->multipliedReward = UiKit::Text("multipliedReward", &multiplied->transform(), kCentre, {110, 30},
@@ -223,7 +224,8 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
   s->multipliedExp = UiKit::Text("multipliedExp", &multiplied->transform(), kCentre, {110, -36}, {420, 50},
                                  "0", UiKit::Small, UiKit::TextDim);
   gm::Button* normal =
-      UiKit::MakeButton("normalButton", t, kBottom, {0, 200}, {760, 190}, "", UiKit::Primary(), "coin");
+      UiKit::MakeButton("normalButton", t, kBottom, {0, 200}, {760, 190}, "", UiKit::Primary());
+  UiKit::Icon("normalButtonIcon", &normal->transform(), {0, 0.5f}, {80, 6}, {90, 90}, "coin");
   s->normalReward =
       UiKit::Text("normalReward", &normal->transform(), kCentre, {60, 30}, {500, 80}, "0", UiKit::Heading);
   s->normalExp = UiKit::Text("normalExp", &normal->transform(), kCentre, {60, -36}, {500, 50}, "0",
