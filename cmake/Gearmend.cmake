@@ -71,10 +71,11 @@ function(gm_module)
   endif()
 endfunction()
 
-# gm_test(NAME <name> DEPS <targets>...)
+# gm_test(NAME <name> DEPS <targets>... [TIMEOUT s] [SERIAL])
 # Globs *.cpp in the current folder into test_<name>; each test runs in its own process under CTest.
+# SERIAL tests run while no other test runs (for tests that load the machine themselves).
 function(gm_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(STATUS "test_${T_NAME}: no sources yet, skipped")
@@ -89,7 +90,11 @@ function(gm_test)
   target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${T_NAME} PRIVATE GM_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
                                                     GM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(test_${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${T_TIMEOUT}
+  set(serial "")
+  if(T_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(test_${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${T_TIMEOUT} ${serial}
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 

@@ -227,6 +227,7 @@ gm::Json App::BuildReport() {
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
+    report["screens"] = GameHooks::Screens();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
   // The asset cache (entries with version and MIME type) and this run's downloads with their codes.

@@ -19,6 +19,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/UiEvents.h"
 
 #ifdef GM_WITH_GAME
@@ -31,6 +32,11 @@
 #include "game/core/Reward.h"
 #include "game/core/Services.h"
 #include "game/core/TouchSurface.h"
+#include "game/screens/UserInterface.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PanelGroup.h"
+#include "platform/ui/RectTransform.h"
 #endif
 
 namespace gearmend_app {
@@ -64,9 +70,9 @@ constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
 constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
 constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
-constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0;
-// A rewarded video, its loading and its outcome (the bridge answers every request within a minute).
-constexpr double kVideoTimeout = 60;
+constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndTimeout = 60;
+// A person's taps come at least this far apart.
+constexpr double kBetweenPresses = 0.25;
 // What polishing leaves on the body: a neutral white at half alpha.
 constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 
@@ -122,9 +128,6 @@ struct AutoplayBot::Impl {
   int passes = 0;
 
   std::optional<int> completed;
-  // Quality control's fix: the rewarded video asked for and its outcome once it came.
-  std::shared_ptr<std::optional<Gearmend::VideoResult>> video;
-  double videoSince = 0;
   uint64_t subscription = 0, completeSubscription = 0, levelSubscription = 0, dynoLoadSubscription = 0,
            dynoUnloadSubscription = 0;
 
@@ -138,12 +141,33 @@ struct AutoplayBot::Impl {
   // The finished car: the picture and the price are in; the sale; a level reached.
   bool gameComplete = false, levelUp = false;
   double finishSince = -1, soldAt = -1;
-  bool levelLoaded = false;
   int sold = 0;
+  // The screen: a tap in progress, the last press, the phase's done button wanted, the offers' page,
+  // videos tried for this car, the end of the level panel.
+  bool tapping = false, wantDone = false;
+  // The look: the colour wanted (and its tab), the rims to browse past.
+  bool colorPicked = false, colorTabPressed = false, triedFixVideo = false, fixingSeen = false;
+  int colorTarget = -1, rimSteps = -1;
+  gm::Vector2 tapAt{0, 0};
+  double now_ = 0, lastPress = -1, levelWait = -1, completeAt = -1;
+  int offerPage = 0;
+  uint64_t soldSubscription = 0;
 
   Impl(int n, uint64_t seed) : cars(n), rng(seed) {
     subscription = Manager::OnPhaseComplete.Subscribe([this](int p) { completed = p; });
-    completeSubscription = Manager::OnGameComplete.Subscribe([this](float, int) { gameComplete = true; });
+    completeSubscription = Manager::OnGameComplete.Subscribe([this](float, int) {
+      gameComplete = true;
+      completeAt = Now();
+    });
+    soldSubscription = Manager::OnObjectSold.Subscribe([this] {
+      Gearmend::ObjectData* data = Manager::ObjectData();
+      std::string name = data ? data->name : std::string("?");
+      summary += "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") sold for " +
+                 std::to_string(Manager::Reward().Coins()) + " coins\n";
+      gameComplete = false;
+      ++sold;
+      soldAt = Now();
+    });
     levelSubscription = Manager::OnLevelUp.Subscribe([this] { levelUp = true; });
     dynoLoadSubscription = Manager::OnDynamometerLoad.Subscribe([this] { dynoLoaded = true; });
     dynoUnloadSubscription = Manager::OnDynamometerUnload.Subscribe([this] { dynoUnloaded = true; });
@@ -152,6 +176,7 @@ struct AutoplayBot::Impl {
   ~Impl() {
     Manager::OnPhaseComplete.Unsubscribe(subscription);
     Manager::OnGameComplete.Unsubscribe(completeSubscription);
+    Manager::OnObjectSold.Unsubscribe(soldSubscription);
     Manager::OnLevelUp.Unsubscribe(levelSubscription);
     Manager::OnDynamometerLoad.Unsubscribe(dynoLoadSubscription);
     Manager::OnDynamometerUnload.Unsubscribe(dynoUnloadSubscription);
@@ -215,7 +240,15 @@ struct AutoplayBot::Impl {
     HoldFinger(FingerFor(toolPoint));
   }
 
+  // Whether a press at this point lands on the play area (not on a button or panel drawn over it).
+  static bool OnPlayArea(const gm::Vector2& at) {
+    gm::Graphic* top = gm::UiEvents::Get().Raycast(at);
+    return top && top->sceneObject().Name() == Gearmend::TouchSurface::ObjectName;
+  }
+
   void HoldFinger(const gm::Vector2& at) {
+    // A person does not start a stroke on a button: the press would be the button's.
+    if (!holding && !OnPlayArea(at)) return;
     finger = at;
     if (holding) {
       gm::Input::Get().PointerMove(finger);
@@ -341,60 +374,154 @@ struct AutoplayBot::Impl {
     return out;
   }
 
-  // The phase's done button: after painting, quality control when it opens (the missed spots are fixed for
-  // a rewarded video when videos are offered, else carried on past), the stock rim when the wheels are to be
-  // changed, then the next phase.
-  void Done() {
-    if (Manager::Phase() == 1 && Manager::IsQualityControlAvailable()) {
-      Gearmend::RepairableObject* car = Manager::RepairableObject();
-      size_t spots = car ? car->inaccuracies.size() : 0;
-      if (Gearmend::Services::VideoEnabled) {
-        summary += Format("quality control: %.0f missed spots, fix asked for a rewarded video\n",
-                          static_cast<double>(spots));
-        auto result = video = std::make_shared<std::optional<Gearmend::VideoResult>>();
-        videoSince = Now();
-        // The missed-spots panel's fix button; until that panel is on screen, what the button does.
-        if (!gm::UiEvents::ClickByName("fixButton"))
-          Gearmend::Services::ShowVideo(Gearmend::Video::Placement::Continue,
-                                        [result](Gearmend::VideoResult r) { *result = r; });
-        return;
+  // ---- the screen: named elements pressed with the pointer ----
+
+  // An element a person can press now: shown (not fading), its button usable, and on top at its centre.
+  static bool Ready(const std::string& name, gm::Vector2* centre = nullptr) {
+    gm::SceneObject* o = gm::UiEvents::FindElement(name);
+    if (!o || gm::PanelGroup::EffectiveAlpha(*o) < 0.999f) return false;
+    if (auto* b = o->GetComponent<gm::Button>(); b && !b->IsInteractable()) return false;
+    gm::Vector2 c;
+    if (!gm::UiEvents::CenterOf(name, c)) return false;
+    gm::Graphic* top = gm::UiEvents::Get().Raycast(c);
+    if (!top) return false;
+    for (gm::Transform* t = &top->transform(); t; t = t->parent())
+      if (&t->sceneObject() == o) {
+        if (centre) *centre = c;
+        return true;
       }
-      summary += "quality control: carried on past the missed spots\n";
-      Manager::FixDeclined();
-    }
-    AfterPainting();
+    return false;
   }
-  void AfterPainting() {
-    if (Manager::Phase() == 1 && Manager::WheelId().Value() == -1 && Manager::IsPhaseAvailable(2))
-      Manager::WheelId().SetValue(0);
-    NextPhase();
-  }
-  // Waits for the fix's video: watched, the fixing pass begins; otherwise the painting is taken as it is.
-  Status WaitForVideo(double now) {
+  static bool Visible(const std::string& name) { return gm::UiEvents::FindElement(name) != nullptr; }
+
+  // Presses the element now and lets go in the next frame, as a tap.
+  bool Press(const std::string& name) {
+    gm::Vector2 c;
+    if (now_ - lastPress < kBetweenPresses || !Ready(name, &c)) return false;
     Release();
-    if (Manager::Fixing) {
-      video.reset();
-      summary += "quality control: video watched, fixing the missed spots\n";
-      return status;
-    }
-    if (video && *video) {
-      Gearmend::VideoResult r = **video;
-      video.reset();
-      if (r == Gearmend::VideoResult::Success) {
-        summary += "quality control: video watched, fixing the missed spots\n";
-        Manager::FixDemanded();
-      } else {
-        summary += "quality control: no video, carried on past the missed spots\n";
-        Manager::FixDeclined();
-        AfterPainting();
-      }
-      return status;
-    }
-    if (now - videoSince > kVideoTimeout)
-      return Fail(Format("the rewarded video for the fix gave no outcome within %.0f s", kVideoTimeout));
+    gm::Input::Get().PointerDown(c);
+    tapAt = c;
+    tapping = true;
+    lastPress = now_;
+    summary += "pressed " + name + "\n";
+    return true;
+  }
+
+  // The number a label on the screen shows (its digits), or -1.
+  static int Shows(const std::string& name) {
+    gm::SceneObject* o = gm::UiEvents::FindElement(name);
+    gm::Label* l = o ? o->GetComponent<gm::Label>() : nullptr;
+    if (!l) return -1;
+    std::string digits;
+    for (char ch : l->text())
+      if (ch >= '0' && ch <= '9') digits.push_back(ch);
+    return digits.empty() ? -1 : std::stoi(digits);
+  }
+
+  static Gearmend::UserInterface* Hud() { return Gearmend::UserInterface::Find(); }
+
+  // The phase's done button, pressed once the finger is off (the button waits for it). After painting,
+  // quality control may open: the bot carries on past the missed spots.
+  Status ConfirmPhase() {
+    Release();
+    if (now_ - stageSince > kStageTimeout)
+      return Fail(
+          Format("the done button of phase %.0f could not be pressed for %.0f s", phase, kStageTimeout));
+    if (Press("doneButton")) wantDone = false;
     return status;
   }
-  static void NextPhase() { Manager::SetPhase(Manager::Phase() + 1); }
+
+  // Whatever dialog or after-phase panel stands on the screen: true when the bot dealt with it this frame.
+  bool Dialogs() {
+    if (Visible("popUp") && (Press("popUp/button") || tapping)) return true;
+    if (Visible("inaccuracy")) {
+      // The missed spots are fixed for a video when one is offered (a fixing pass follows when it plays);
+      // without one, or when it does not play, the bot carries on past them.
+      if (!triedFixVideo && Ready("fixButton")) {
+        triedFixVideo = true;
+        if (Press("fixButton")) summary += "quality control: fix asked for a rewarded video\n";
+        return true;
+      }
+      if (Press("inaccuracy/continueButton"))
+        summary += "quality control: carried on past the missed spots\n";
+      return true;
+    }
+    return Visible("qualityControl");
+  }
+
+  // The painting phase's colour: a colour of the bar picked at random; an owned one applies at once, a
+  // locked one opens the pop-up, where it is bought when the coins cover it (the pop-up shows which),
+  // sometimes tried for a video, else the pop-up is closed and the bar keeps its colour.
+  bool PickColor() {
+    if (Visible("colorPopup")) {
+      if (Ready("colorBuyAvailable")) {
+        if (Press("colorBuyAvailable")) summary += "colour bought\n";
+      } else {
+        Press("colorPopupClose");
+      }
+      return true;
+    }
+    if (colorPicked || phase != 1 || !Visible("colors") || !Ready("colorTypeSolid")) return false;
+    if (!colorTabPressed) {
+      // A tab at random (the bar opens on the current colour's type).
+      const char* tabs[] = {"colorTypeSolid", "colorTypeMetallic", "colorTypeMatte"};
+      if (Press(tabs[std::uniform_int_distribution<int>(0, 2)(rng)])) colorTabPressed = true;
+      return true;
+    }
+    if (now_ - lastPress < 0.5) return true;  // the strip settles on the tab's colours
+    std::vector<std::string> shown;
+    for (int id = 0; id < 64; ++id)
+      if (std::string b = "color_" + std::to_string(id); Ready(b)) shown.push_back(b);
+    colorPicked = true;
+    if (shown.empty()) return false;
+    colorTarget = std::uniform_int_distribution<int>(0, static_cast<int>(shown.size()) - 1)(rng);
+    Press(shown[colorTarget]);
+    return true;
+  }
+
+  // The rims shop: browse a few rims on, then the first the coins pay for on the way back (the stock rim
+  // at worst), sometimes a rim for a video.
+  bool PickRim() {
+    if (!Visible("rimsShop")) return false;
+    if (rimSteps < 0) rimSteps = std::uniform_int_distribution<int>(0, 3)(rng);
+    if (rimSteps > 0) {
+      if (Press("rimsNext")) --rimSteps;
+      return true;
+    }
+    if (Ready("rimBuy")) {
+      if (Press("rimBuy")) summary += "rim bought\n";
+    } else if (Ready("rimUse")) {
+      if (Press("rimUse")) summary += "stock rims kept\n";
+    } else {
+      Press("rimsPrevious");
+    }
+    return true;
+  }
+
+  // The end of a car: the summary counts up, the offers (the best one read off the pages, sometimes
+  // taken for a video), the reward (sometimes multiplied for a video), then the after-sale panels.
+  Status EndScreens() {
+    Release();
+    if (Dialogs()) return status;
+    if (Visible("offers") && Ready("takeOfferButton")) {
+      int best = 0, bestValue = -1;
+      for (int i = 0; i < 3; ++i) {
+        int v = Shows("offer" + std::to_string(i) + "/rewardLabel");
+        if (v > bestValue) {
+          best = i;
+          bestValue = v;
+        }
+      }
+      if (offerPage < best && Press("nextButton")) {
+        ++offerPage;
+      } else if (offerPage >= best && Press("takeOfferButton")) {
+        summary += Format("offer %.0f of %.0f coins taken\n", best + 1, bestValue);
+      }
+      return status;
+    }
+    if (Ready("normalButton")) Press("normalButton");
+    return status;
+  }
 
   // Per wheel: hold to unscrew, let go, press again and hold to swap and screw on; the car moves to the
   // next wheel's view (and after the fourth to the next phase) by itself.
@@ -435,12 +562,14 @@ struct AutoplayBot::Impl {
       dynoLoaded = dynoUnloaded = dynoRunning = dynoLeft = false;
       dynoSince = dynoDoneAt = -1;
       summary += Format("dynamometer: %.0f hp measured\n", car.MeasuredPower);
-      NextPhase();
+      // The dyno screen moves on by itself once the rig is unloaded; without it, as its Done would.
+      if (Gearmend::UserInterface* ui = Hud(); ui && !ui->dynoTest) ui->Done();
       return status;
     }
+    bool screen = Hud() && Hud()->dynoTest;
     if (dynoDoneAt >= 0) {
       Release();
-      if (!dynoLeft && now - dynoDoneAt >= kDynoLeave) {
+      if (!screen && !dynoLeft && now - dynoDoneAt >= kDynoLeave) {
         dynoLeft = true;
         Manager::DynamometerFinished();
       }
@@ -456,7 +585,11 @@ struct AutoplayBot::Impl {
       bestPower = 0;
       bestRpm = 0;
       summary += Format("dynamometer launch at %.0f rpm\n", car.RPM);
-      car.StartDynoTest([this] { dynoDoneAt = Now(); });
+      // The dyno screen's countdown starts the run; until it is on the screen, as it would.
+      if (!screen)
+        car.StartDynoTest([this] { dynoDoneAt = Now(); });
+      else
+        dynoDoneAt = -1;
       if (!holding) HoldFinger({c.x, c.y});
       return status;
     }
@@ -480,36 +613,26 @@ struct AutoplayBot::Impl {
     return status;
   }
 
-  // What closing the summary does: the best of the offers is taken and the car sold.
-  Status Sell(double now) {
-    Release();
-    gameComplete = false;
-    Gearmend::Reward& reward = Manager::Reward();
-    reward.id = static_cast<int>(std::max_element(reward.offers.begin(), reward.offers.end()) -
-                                 reward.offers.begin());
-    Gearmend::ObjectData* data = Manager::ObjectData();
-    std::string name = data ? data->name : std::string("?");
-    summary += "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") sold for " +
-               std::to_string(reward.Coins()) + " coins\n";
-    Manager::SellObject(false);
-    ++sold;
-    soldAt = now;
-    levelLoaded = false;
-    return status;
-  }
-
-  // After a sale: the new garage after a level-up, then the next car, the most valuable one the coins
-  // pay for (or the first car again).
+  // After a sale: the tool and level panels' continue buttons (the level panel's "GO" loads the next
+  // garage), then the next car.
   Status AfterSale(double now) {
+    Release();
+    if (now - soldAt > kEndTimeout) return Fail(Format("no next car within %.0f s of the sale", kEndTimeout));
     if (now - soldAt < kAfterSale) return status;
-    if (levelUp && !levelLoaded) {
-      levelUp = false;
-      levelLoaded = true;
-      summary += Format("level %.0f reached\n", Manager::Level());
-      Manager::LoadLevel();
-      soldAt = now - kAfterSale + kAfterLevel;
+    if (Dialogs()) return status;
+    if (Visible("levelProgress")) {
+      if (Press("levelProgress/continueButton")) {
+        levelWait = now;
+        if (levelUp) summary += Format("level %.0f reached\n", Manager::Level() + 1);
+        levelUp = false;
+      }
       return status;
     }
+    if (Visible("toolProgress")) {
+      Press("toolProgress/continueButton");
+      return status;
+    }
+    if (levelWait >= 0 && now - levelWait < kAfterLevel) return status;
     // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
     gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
     summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
@@ -519,7 +642,8 @@ struct AutoplayBot::Impl {
     return Buy(now);
   }
 
-  // The next car: the most valuable one the coins pay for (or the first car again).
+  // The next car: the most valuable one the coins pay for (or the first car again). The car shop is not
+  // on the screen yet: the bot buys as its button would.
   Status Buy(double now) {
     int best = 0, bestValue = -1;
     if (Gearmend::Config* c = Manager::Config())
@@ -535,6 +659,10 @@ struct AutoplayBot::Impl {
     if (Manager::ObjectId().Value() < 0) return Fail("no car could be bought after the sale");
     summary += "bought car " + std::to_string(Manager::ObjectId().Value()) + "\n";
     soldAt = -1;
+    levelWait = -1;
+    offerPage = 0;
+    colorPicked = colorTabPressed = triedFixVideo = false;
+    colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
     startedAt = now;
@@ -552,12 +680,18 @@ struct AutoplayBot::Impl {
     }
     if (cars <= 0) return Finish("no cars to play");
     double now = Now();
-    // A message pop-up (an ad's "SORRY") is read and closed with its button.
-    if (gm::SceneObject* ok = gm::UiEvents::FindElement("popUpButton"); ok && ok->activeInHierarchy())
-      gm::UiEvents::ClickByName("popUpButton");
-    if (video) return WaitForVideo(now);
+    now_ = now;
+    if (tapping) {
+      gm::Input::Get().PointerUp(tapAt);
+      tapping = false;
+      return status;
+    }
     if (soldAt >= 0) return AfterSale(now);
-    if (gameComplete) return Sell(now);
+    if (gameComplete) {
+      if (now - completeAt > kEndTimeout)
+        return Fail(Format("the end screens did not lead to a sale within %.0f s", kEndTimeout));
+      return EndScreens();
+    }
     Manager* manager = Manager::Instance();
     Gearmend::RepairableObject* car = Manager::RepairableObject();
     gm::Camera* cam = gm::Camera::main();
@@ -588,10 +722,19 @@ struct AutoplayBot::Impl {
           summary +=
               "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted\n";
         }
-        Done();
-        return status;
+        wantDone = true;
       }
     }
+    if (Manager::Fixing && !fixingSeen)
+      summary += "quality control: video watched, fixing the missed spots\n";
+    fixingSeen = Manager::Fixing;
+    if (wantDone) return ConfirmPhase();
+    if (Dialogs() || PickRim()) {
+      Release();
+      if (now - stageSince > kStageTimeout) return Fail(Format("a dialog stayed for %.0f s", kStageTimeout));
+      return status;
+    }
+    if (!holding && PickColor()) return status;
 
     int p = Manager::Phase(), s = Manager::Stage();
     if (p != phase || s != stage) {
@@ -636,10 +779,10 @@ struct AutoplayBot::Impl {
       if (Manager::Fixing && passes >= 2) {
         Release();
         if (s < 4) {
-          Manager::SetStage(s + 1);
+          Press("nextStageButton");
         } else {
           summary += Format("fixing pass: phase %.0f gone over\n", p);
-          Done();
+          wantDone = true;
         }
         return status;
       }

@@ -8,10 +8,12 @@
 #include "platform/core/Ref.h"
 
 #ifdef GM_WITH_GAME
+#include "game/core/ColorContainer.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
+#include "game/screens/UserInterface.h"
 #endif
 
 namespace gearmend_app {
@@ -182,6 +184,8 @@ void CarLog::Start() {
       // The car's catalogue value: what buying it costs.
       f["value"] = data ? data->value : 0;
       f["wheels_changed"] = e->car && e->car->ReplacedWheels() == 4;
+      // The paint it was finished in (the player's choice of colour), red, green, blue 0..1.
+      if (Gearmend::ColorContainer* c = Manager::Color()) f["paint"] = {c->value.r, c->value.g, c->value.b};
       e->finished = f;
     }
   });
@@ -193,8 +197,11 @@ void CarLog::Start() {
       // The offer taken and what it pays (the sale pays it right after this).
       if (e->finished.is_object()) {
         const Gearmend::Reward& r = Manager::Reward();
+        Gearmend::UserInterface* ui = Gearmend::UserInterface::Find();
+        bool multiplied = ui && ui->multiplied();
         e->finished["accepted_offer"] = r.id;
-        e->finished["paid"] = r.Coins();
+        e->finished["multiplied"] = multiplied;
+        e->finished["paid"] = multiplied ? r.CoinsMultiplied() : r.Coins();
       }
     }
   });

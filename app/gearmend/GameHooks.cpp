@@ -4,6 +4,8 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
+#include "game/screens/InterfaceBuilder.h"
+#include "game/screens/UserInterface.h"
 #include "game/screens/ShopScreens.h"
 #endif
 
@@ -15,10 +17,16 @@ bool GameHooks::Available() {
 }
 void GameHooks::Register() {
   Gearmend::Game::Register();
+  Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();
+}
+gm::Json GameHooks::Screens() {
+  gm::Json out = gm::Json::array();
+  for (const std::string& s : Gearmend::UserInterface::ScreensShown()) out.push_back(s);
+  return out;
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
@@ -31,6 +39,9 @@ bool GameHooks::Available() {
 void GameHooks::Register() {}
 gm::Json GameHooks::State() {
   return gm::Json::object();
+}
+gm::Json GameHooks::Screens() {
+  return gm::Json::array();
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {};

@@ -13,6 +13,8 @@ class GameHooks {
   static void Register();
   static void StartMainScene();
   static gm::Json State();
+  // The interface's panels in the order they were shown (empty without a game).
+  static gm::Json Screens();
   // The fields State() always holds, known before any engine runs (scripts' conditions are checked
   // against them before the first frame).
   static std::vector<std::string> StateFields();

@@ -35,6 +35,11 @@ namespace {
 
 constexpr int kMainScene = 0;
 
+std::function<void(gm::Camera*)>& InterfaceBuilder() {
+  static std::function<void(gm::Camera*)> builder;
+  return builder;
+}
+
 std::function<void(const gm::content::DynamometerParts&)>& DynamometerRig() {
   static std::function<void(const gm::content::DynamometerParts&)> rig;
   return rig;
@@ -92,6 +97,7 @@ void BuildMainScene(gm::Scene&) {
   Painter::Assemble(tools.polisher, tools.airbrush, rig.main, tools.inputCamera, tools.rayMask);
   Replacer::Assemble(gm::content::DrillToolBuilder::Build());
   TouchSurface::Build();
+  if (InterfaceBuilder()) InterfaceBuilder()(rig.main);
   // The ad bridge starts the ads kit; the start-up window waits for the privacy answer.
   gm::SceneObject::Create("Services")->AddComponent<Services>();
   StartLoading::Build();
@@ -130,6 +136,10 @@ void Game::Register() {
     gm::Resources::RegisterAsset(Config::name, [] { return Config::LoadPacked(); });
     gm::SceneManager::Register(kMainScene, "Main", BuildMainScene);
   });
+}
+
+void Game::SetInterfaceBuilder(std::function<void(gm::Camera*)> builder) {
+  InterfaceBuilder() = std::move(builder);
 }
 
 void Game::SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig) {

@@ -3,6 +3,9 @@
 
 #include "platform/json/Json.h"
 
+namespace gm {
+class Camera;
+}
 namespace gm::content {
 struct DynamometerParts;
 }
@@ -18,6 +21,9 @@ class Game {
   // The run report's "state": coins, exp, level, object_id, wheel_id, stage, phase, game_count,
   // tool_count, color_id, and "car", the name of the loaded car or null. Reading stores nothing.
   static gm::Json ReportState();
+  // What builds the interface of the main scene, given its main camera (the screens register it; without
+  // one the scene has only its touch surface).
+  static void SetInterfaceBuilder(std::function<void(gm::Camera* mainCamera)> builder);
   // What puts the game's roller rig on the dynamometer room each time the room is built.
   static void SetDynamometerRig(std::function<void(const gm::content::DynamometerParts&)> rig);
 };

@@ -11,6 +11,7 @@
 #include "kit/plinth/Plinth.h"
 #include "kit/plinth/RemoteConfigLink.h"
 #include "kit/plinth/RemoteValue.h"
+#include "platform/android/UrlOpener.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -27,7 +28,6 @@ bool Services::RatingEnabled = true;
 bool Services::IdfaDisabled = false;
 float Services::AudioVolume = 1;
 gm::Event<> Services::OnConfigLoad;
-std::function<void(const std::string&)> Services::OpenUrl;
 
 namespace {
 Services::VideoSource& Source() {
@@ -48,7 +48,6 @@ const bool registered = gm::StaticRegistry::Register([] {
   Services::IdfaDisabled = false;
   Services::AudioVolume = 1;
   Services::OnConfigLoad.Clear();
-  Services::OpenUrl = nullptr;
   Source() = nullptr;
   Panels() = nullptr;
   Held() = nullptr;
@@ -351,7 +350,7 @@ void Services::ShowRateUs() {
   std::string id = Plinth::GetAppId();
   for (size_t at = url.find("%@"); at != std::string::npos; at = url.find("%@", at + id.size()))
     url.replace(at, 2, id);
-  if (OpenUrl) OpenUrl(url);
+  gm::UrlOpener::Open(url);
 }
 
 }  // namespace Gearmend

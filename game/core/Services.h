@@ -69,14 +69,13 @@ class Services : public gm::Component {
   static float AudioVolume;
   // Raised after the remote values have been applied.
   static gm::Event<> OnConfigLoad;
-  // Opens a page with the system's handler (the app installs the URL opener).
-  static std::function<void(const std::string&)> OpenUrl;
 
   static Services* Instance();
   // Requests a rewarded video; callback gets the outcome exactly once for an accepted request. A request
   // while one is pending is ignored. Without the bridge in the scene the request fails at once.
   static void ShowVideo(Video::Placement placement, VideoCallback callback);
   static void ShowInterstitial(Interstitial::Placement placement);
+  // Opens the rating page through the system's URL handler.
   static void ShowRateUs();
   static bool ReviewMode();
   static void GetVersionNumbers(const std::vector<std::string>& texts, std::vector<int>& numbers);

@@ -98,6 +98,9 @@ void RimsShop::PreviewOn(bool on) {
       camera->SetBackgroundColor(_previewBackground);
     }
     if (rig) rig->SetElementPreview(false, false);
+    // The picture is made again at the next showing: nothing holds its target while the shop is closed.
+    if (previewImage) previewImage->SetTexture(nullptr);
+    _texture.reset();
   }
 }
 

@@ -8,7 +8,6 @@
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MainThreadQueue.h"
-#include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/scene/SceneManager.h"
@@ -43,7 +42,9 @@ MediationSdk& MediationSdk::Get() {
 }
 
 MediationSdk::MediationSdk()
-    : settings_(MediationSettings::From(Settings::Find("mediation"))), link_(std::make_shared<Link>()) {
+    : settings_(MediationSettings::From(Settings::Find("mediation"))),
+      rng_(0x6d656469ULL ^ (Engine::Current() ? Engine::Current()->options().seed : 0)),
+      link_(std::make_shared<Link>()) {
   worker_ = std::thread([this] { WorkerLoop(); });
 }
 
@@ -115,8 +116,12 @@ void MediationSdk::After(double seconds, std::function<void()> action) {
   timers_.push_back(Timer{Now() + std::max(0.0, seconds), std::move(action)});
 }
 
-bool MediationSdk::Fills() const {
-  return settings_.online && Random::value() < settings_.fillRate;
+double MediationSdk::Draw() {
+  return std::uniform_real_distribution<double>(0, 1)(rng_);
+}
+
+bool MediationSdk::Fills() {
+  return settings_.online && Draw() < settings_.fillRate;
 }
 
 bool MediationSdk::AutoClose() const {
@@ -240,7 +245,7 @@ void MediationSdk::ShowRewardedVideo(const std::string& placement) {
 void MediationSdk::Open(Kind kind, const std::string& placement) {
   ++showCount_;
   bool lost = !settings_.callbacks || showCount_ <= settings_.lostOutcomes;
-  bool fails = Random::value() < settings_.showFailureRate;
+  bool fails = Draw() < settings_.showFailureRate;
   bool rewarded = kind == Kind::Rewarded;
   if (fails) {
     if (!lost) {
@@ -252,7 +257,7 @@ void MediationSdk::Open(Kind kind, const std::string& placement) {
     if (rewarded) After(settings_.loadLatency, [this] { LoadRewarded(); });
     return;
   }
-  bool early = Random::value() < settings_.earlyCloseRate;
+  bool early = Draw() < settings_.earlyCloseRate;
   double length = std::max(0.0, settings_.adSeconds);
   show_ = Show{kind, placement, Now(), Now() + (early ? length * kEarlyShare : length), early, lost, false};
   ShowView();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,7 +147,10 @@ class MediationSdk : public EngineSystem {
   // The native side answers from its worker thread; the binding posts raise to the main thread.
   void Native(std::function<void()> raise);
   void WorkerLoop();
-  bool Fills() const;
+  bool Fills();
+  // A draw from the SDK's own generator (seeded by the run's seed), so the ads' timing never shifts the
+  // game's random sequence.
+  double Draw();
   void LoadRewarded();
   void Open(Kind kind, const std::string& placement);
   void Finish(bool watchedToEnd);
@@ -158,6 +162,7 @@ class MediationSdk : public EngineSystem {
   ImpressionData Impression(const std::string& unit, const std::string& placement) const;
 
   MediationSettings settings_;
+  std::mt19937_64 rng_;
   bool initialized_ = false, adQualityStarted_ = false, clientSideCallbacks_ = false, paused_ = false;
   std::string appKey_;
   std::optional<bool> consent_, adQualityConsent_;

@@ -126,10 +126,38 @@ void UiEvents::Up(Vector2 p) {
   dragHandler_.Reset();
 }
 
+namespace {
+// Whether the ancestors of o (nearest first) include the path's segments, last segment nearest.
+bool UnderPath(SceneObject& o, const std::vector<std::string>& segments) {
+  size_t want = segments.size() - 1;  // the last segment is o itself
+  for (Transform* t = o.transform().parent(); t && want > 0; t = t->parent())
+    if (t->sceneObject().Name() == segments[want - 1]) --want;
+  return want == 0;
+}
+
+SceneObject* FindActive(SceneObject& o, const std::vector<std::string>& segments) {
+  if (!o.activeSelf() || o.IsDestroyed()) return nullptr;
+  if (o.Name() == segments.back() && dynamic_cast<RectTransform*>(&o.transform()) && UnderPath(o, segments))
+    return &o;
+  for (int i = 0; i < o.transform().childCount(); ++i)
+    if (SceneObject* f = FindActive(o.transform().GetChild(i)->sceneObject(), segments)) return f;
+  return nullptr;
+}
+}  // namespace
+
 SceneObject* UiEvents::FindElement(const std::string& name) {
-  SceneObject* o = SceneObject::Find(name);
-  if (!o || !o->activeInHierarchy() || !dynamic_cast<RectTransform*>(&o->transform())) return nullptr;
-  return o;
+  Engine* e = Engine::Current();
+  if (!e || name.empty()) return nullptr;
+  std::vector<std::string> segments;
+  size_t start = 0;
+  for (size_t slash; (slash = name.find('/', start)) != std::string::npos; start = slash + 1)
+    segments.push_back(name.substr(start, slash - start));
+  segments.push_back(name.substr(start));
+  for (const std::string& s : segments)
+    if (s.empty()) return nullptr;
+  for (SceneObject* root : e->RootObjects())
+    if (SceneObject* f = FindActive(*root, segments)) return f;
+  return nullptr;
 }
 
 bool UiEvents::CenterOf(const std::string& name, Vector2& out) {

@@ -40,6 +40,8 @@ class UiEvents : public EngineSystem {
   static bool ClickByName(const std::string& name);
   // The screen centre of a named active element's rectangle.
   static bool CenterOf(const std::string& name, Vector2& out);
+  // The first active interface element of that name. A path "panel/button" names an element under an
+  // ancestor called panel (any depth; each segment an ancestor of the next), for names that repeat.
   static SceneObject* FindElement(const std::string& name);
 
  private:

@@ -63,8 +63,11 @@ TEST_F(AdsScenario, WithFullFillTheBotFixesTheMissedSpotsByVideo) {
   EXPECT_GT(QualityControl(report, 0)["missed_spots"].get<int>(), 0);
   EXPECT_EQ(QualityControl(report, 0)["fixed"], true);
   EXPECT_EQ(report["cars"][0]["sold"], true);
-  EXPECT_EQ(report["ads"]["impressions"]["count"], 1);
-  EXPECT_DOUBLE_EQ(report["ads"]["impressions"]["revenue"].get<double>(), 0.004);
+  const gm::Json& video = report["ads"]["impressions"]["by_unit"]["rewarded_video"];
+  EXPECT_EQ(video["count"], 1);
+  EXPECT_DOUBLE_EQ(video["revenue"].get<double>(), 0.004);
+  // The interface's interstitials (the car shop's game-over one) make impressions of their own.
+  EXPECT_EQ(report["ads"]["impressions"]["count"].get<size_t>(), 1 + report["ads"]["interstitials"].size());
   EXPECT_TRUE(report["ads"]["pop_ups"].empty());
   EXPECT_NE(output.find("fixing the missed spots"), std::string::npos) << output;
 }

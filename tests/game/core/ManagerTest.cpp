@@ -337,6 +337,13 @@ TEST_F(ManagerTest, MissedSpotsAreShownOneAfterAnother) {
   EXPECT_FALSE(Manager::QualityControl);
   EXPECT_EQ(rig->Near(), rig->DefaultNear());
   EXPECT_EQ(fixing, 1);
+
+  // A scene without a fader cuts to the first spot at once.
+  manager->dimmer = nullptr;
+  Manager::ShowInaccuracy();
+  EXPECT_EQ(Manager::Inaccuracy(), 0);
+  EXPECT_NEAR(glm::distance(rig->transform->position(), car->inaccuracies[0]), 3, 1e-4f);
+  EXPECT_EQ(rig->FOV(), 60.0f);
 }
 
 TEST_F(ManagerTest, TheWorkedExampleOfASale) {
@@ -445,6 +452,13 @@ TEST_F(ManagerTest, TheDynamometerRunsInItsOwnScene) {
   EXPECT_TRUE(garageRoot->activeSelf());
   EXPECT_FALSE(gm::SceneManager::Get().GetSceneByBuildIndex(1).IsValid());
   EXPECT_EQ(gm::SceneManager::Get().GetActiveScene(), garage);
+}
+
+TEST_F(ManagerTest, OnlyTheFiveViewpointsExist) {
+  Start();
+  for (int i = 0; i < Manager::ViewCount; ++i) EXPECT_NE(manager->Viewpoint(i), nullptr) << i;
+  EXPECT_EQ(manager->Viewpoint(-1), nullptr);
+  EXPECT_EQ(manager->Viewpoint(Manager::ViewCount), nullptr);
 }
 
 TEST_F(ManagerTest, TheFinishedCarIsPicturedFromViewpointFour) {

@@ -198,6 +198,13 @@ TEST_F(SaleTest, ALevelUpChangesTheGarageOnceThePanelCloses) {
   EXPECT_EQ(gm::SceneManager::Get().GetActiveScene().buildIndex(), 4);
   EXPECT_NE(light->cullingMask(), garageMask);  // garages 2 and 3 are lit as the dynamometer is
   EXPECT_EQ(light->shadows(), gm::LightShadows::None);
+  const uint32_t dynoMask = light->cullingMask();
+  Manager::LoadDynamometer();
+  Frames(2);
+  Manager::UnloadDynamometer();
+  Frames(2);
+  EXPECT_EQ(light->cullingMask(), dynoMask);  // and stay so after a run on the dynamometer
+  EXPECT_EQ(light->shadows(), gm::LightShadows::None);
   Manager::LoadLevel();  // nothing pending: nothing changes
   Frames(2);
   EXPECT_TRUE(Loaded(4));
@@ -216,6 +223,23 @@ TEST_F(SaleTest, ALevelUpChangesTheGarageOnceThePanelCloses) {
   EXPECT_TRUE(Loaded(5));
   EXPECT_FALSE(Loaded(4));
   EXPECT_EQ(levelUps, 0);
+}
+
+// A sale that levels up before the first garage has finished loading: the garage that arrives meanwhile
+// still goes when the new one loads.
+TEST_F(SaleTest, ALevelUpBeforeTheGarageHasLoadedStillReplacesIt) {
+  Start(2);
+  ASSERT_FALSE(Loaded(2));  // on its way
+  Manager::Exp().SetValue(900);
+  Manager::GameEnd(1.0f);
+  Manager::Reward().exp = 1700;
+  Manager::SellObject(false);
+  Frames(3);
+  ASSERT_TRUE(Loaded(2));
+  Manager::LoadLevel();
+  Frames(2);
+  EXPECT_FALSE(Loaded(2));
+  EXPECT_TRUE(Loaded(4));
 }
 
 // Every operation that pays or is paid writes all its entries as one change: when its coins are written,

@@ -7,6 +7,7 @@
 #include "kit/plinth/AdsFixture.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/Plinth.h"
+#include "platform/android/UrlOpener.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/MediationSdk.h"
@@ -218,8 +219,8 @@ TEST_F(ServicesTest, RemotePeriodsThatWouldBlockFallBackToTheDefaults) {
     const char* interval;
     const char* gap;
     float intervalSeconds, gapSeconds;
-  } cases[] = {{"30", "5", 30, 5},     {"abc", "x", 60, 10},   {"0", "0", 60, 0},
-               {"-4", "-1", 60, -1},   {"inf", "inf", 60, 10}, {"nan", "nan", 60, 10},
+  } cases[] = {{"30", "5", 30, 5},        {"abc", "x", 60, 10},   {"0", "0", 60, 0},
+               {"-4", "-1", 60, -1},      {"inf", "inf", 60, 10}, {"nan", "nan", 60, 10},
                {"1e999", "1e999", 60, 10}};
   for (const Case& c : cases) {
     TearDown();
@@ -246,8 +247,8 @@ TEST_F(ServicesTest, StoreReviewModeComparesTheStoreVersionWithTheApplications) 
   struct Case {
     const char* store;
     bool review;
-  } cases[] = {{"", true}, {"1.1.9", true}, {"1.2", false}, {"1.1", true}, {"1.1.10", false}, {"1.1.10.1", false},
-               {"2", false}, {"1.1.x", true}};
+  } cases[] = {{"", true},        {"1.1.9", true},     {"1.2", false}, {"1.1", true},
+               {"1.1.10", false}, {"1.1.10.1", false}, {"2", false},   {"1.1.x", true}};
   Start();
   EXPECT_TRUE(Services::ReviewMode()) << "before any fetch";
   for (const Case& c : cases) {
@@ -259,16 +260,15 @@ TEST_F(ServicesTest, StoreReviewModeComparesTheStoreVersionWithTheApplications) 
 TEST_F(ServicesTest, TheRatingPageGetsTheApplicationId) {
   WriteConfiguration({{"appId", "com.example.game"}});
   Start();
-  std::vector<std::string> opened;
-  Services::OpenUrl = [&](const std::string& url) { opened.push_back(url); };
   remote->Succeed({{"RATING_URL", "https://r.example/%@?again=%@"}});
   Services::ShowRateUs();
   remote->Succeed({{"RATING_URL", "https://r.example/fixed"}});
   Services::ShowRateUs();
   remote->Succeed({{"RATING_URL", ""}});
   Services::ShowRateUs();
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://r.example/com.example.game?again=com.example.game",
-                                              "https://r.example/fixed", "https://r.example/fixed"}));
+  EXPECT_EQ(gm::UrlOpener::Opened(),
+            (std::vector<std::string>{"https://r.example/com.example.game?again=com.example.game",
+                                      "https://r.example/fixed", "https://r.example/fixed"}));
 }
 
 // The start-up window waits for the privacy-policy answer; other answers coming first do not end it.

@@ -78,6 +78,9 @@ TEST(UniversalShaderUtilityTest, TheFeatureTableIsTheShadersContract) {
     ++it;
   }
   EXPECT_EQ(U::NameToFlag(F::None), 0);
+  EXPECT_EQ(manager.GetFeatureQualityImpact(F::None), 0);
+  EXPECT_EQ(manager.GetFeatureLodImpact(F::None), 0);
+  EXPECT_FALSE(manager.IsFeatureEnabled(F::None));
   EXPECT_EQ(U::NameToFlag(static_cast<F>(12)), 0);
 }
 

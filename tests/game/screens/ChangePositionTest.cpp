@@ -35,6 +35,8 @@ TEST_F(ChangePositionTest, TheBannerMovesTheElementUpATenthOfTheScreen) {
                                                            c.offset = {30, 40};
                                                          });
   up->PositionChanged.Subscribe([&](gm::Vector2 v) { raised.push_back(v); });
+  std::vector<bool> told;  // the banner's state as the event tells it
+  ADs::Banner::BannerActivationChanged.Subscribe([&](bool on) { told.push_back(on); });
   const gm::Vector2 base(0, -300);
   EXPECT_EQ(Anchored(up), base);
 
@@ -53,6 +55,7 @@ TEST_F(ChangePositionTest, TheBannerMovesTheElementUpATenthOfTheScreen) {
   ASSERT_EQ(raised.size(), 2u);
   EXPECT_NEAR(raised[0].y, 192, 1e-3f);
   EXPECT_EQ(raised[1], gm::Vector2(0, 0));
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ChangePositionTest, InTheListedPhasesTheBannerMovesItAfterTheDelay) {

@@ -32,6 +32,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiEvents.h"
 
@@ -183,6 +184,7 @@ TEST_F(ShopScreensTest, TheStripFollowsTheColoursOfTheTypeAndASingleColourNeedsN
                {PaintType::Metallic, 3, 1, 135 + 2 * 20, 0.0f},
                {PaintType::Matte, 4, 1, 175, 0.0f}};
   panels.colors->Show();
+  static_cast<gm::RectTransform&>(panels.colors->scroller->transform()).SetSizeDelta({170, 175});
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type) * 10 + c.focus);
     panels.colors->SetType(c.type);
@@ -190,12 +192,53 @@ TEST_F(ShopScreensTest, TheStripFollowsTheColoursOfTheTypeAndASingleColourNeedsN
     EXPECT_EQ(panels.colors->count(), c.count);
     EXPECT_FLOAT_EQ(panels.colors->container->sizeDelta().x, c.width);
     EXPECT_FLOAT_EQ(panels.colors->FocusTarget(), c.target);
+    // Over a view narrower than the strip, the strip glides there by lerp with deltaTime x 5.
+    panels.colors->scroller->SetHorizontalNormalizedPosition(0);
+    Frames(1);
+    if (c.count > 1) {
+      EXPECT_NEAR(panels.colors->scroller->horizontalNormalizedPosition(), c.target * 5.0f / 60, 1e-3f);
+    }
     Frames(60);
     float x = panels.colors->scroller->horizontalNormalizedPosition();
     EXPECT_TRUE(std::isfinite(x));
     for (const auto& b : panels.colors->buttons())
       EXPECT_EQ(b->sceneObject().activeSelf(), config->Colors()[static_cast<size_t>(b->id)].type == c.type);
   }
+}
+
+TEST_F(ShopScreensTest, UnselectedTabsPulseWhileNoFingerIsDown) {
+  panels.colors->Show();  // the current colour is solid: that tab stays still
+  auto scale = [&](int tab) { return panels.colors->typeButtons()[static_cast<size_t>(tab)]->transform().localScale().x; };
+  // Pulses 0.5 s and 0.7 s after the bar shows, then every 1.5 s, easing back towards 1.
+  std::vector<float> metallic, matte;
+  for (int f = 0; f < 150; ++f) {
+    Frames(1);
+    metallic.push_back(scale(1));
+    matte.push_back(scale(2));
+    EXPECT_EQ(scale(0), 1.0f);
+  }
+  auto peaks = [](const std::vector<float>& s) {
+    std::vector<int> at;
+    for (size_t i = 1; i < s.size(); ++i)
+      if (s[i] > s[i - 1] + 0.05f) at.push_back(static_cast<int>(i));
+    return at;
+  };
+  EXPECT_EQ(peaks(metallic), (std::vector<int>{29, 119}));
+  EXPECT_EQ(peaks(matte), (std::vector<int>{41, 131}));
+  EXPECT_NEAR(metallic[29], 1 + 0.2f * (1 - 2.0f / 60), 1e-3f) << "pops to 1.2 and starts easing back";
+  EXPECT_NEAR(metallic[28], 1, 0.02f);
+  // A finger on the screen stills the tabs at once; its lift restarts the pulses half a second later.
+  Control::Report(true);
+  Frames(1);
+  EXPECT_EQ(scale(1), 1.0f);
+  Frames(60);
+  EXPECT_EQ(scale(1), 1.0f);
+  EXPECT_EQ(scale(2), 1.0f);
+  Control::Report(false);
+  Frames(20);
+  EXPECT_EQ(scale(1), 1.0f);
+  Frames(11);
+  EXPECT_GT(scale(1), 1.1f);
 }
 
 TEST_F(ShopScreensTest, VideoChoicesAreOfferedOnlyWhereVideosAreEnabled) {
@@ -253,7 +296,7 @@ TEST_F(ShopScreensTest, BrowsingWrapsAndShowsTheChoiceForTheRim) {
   Manager::CameraContainer* rig = Manager::Camera();
   EXPECT_EQ(&wheel->transform().parent()->sceneObject(), &rig->previewTransform->sceneObject());
   EXPECT_EQ(wheel->layer(), Layers::Preview());
-  EXPECT_NEAR(wheel->transform().localPosition().z, 2, 1e-5f);
+  EXPECT_LT(glm::length(wheel->transform().localPosition() - gm::Vector3(0, 0, 2)), 1e-5f);
   EXPECT_EQ(rig->Input()->targetTexture(), panels.rimsShop->texture());
   EXPECT_TRUE(rig->Input()->enabled());
   EXPECT_EQ(panels.rimsShop->previewImage->texture().get(), static_cast<gm::Texture*>(panels.rimsShop->texture().get()));
@@ -467,6 +510,8 @@ TEST_F(DynoScreenTest, TheRollersMoveToTheAxlesAndTurnUnderTheDrivenWheels) {
   EXPECT_NEAR(parts.front->position().z, car->wheelPositions[0].z, 1e-5f);
   EXPECT_NEAR(parts.back->position().z, car->wheelPositions[1].z, 1e-5f);
   EXPECT_NE(car->wheelPositions[0].z, 1.35f);
+  ASSERT_NE(parts.light, nullptr);
+  EXPECT_LT(gm::Rotation::Angle(parts.light->transform().rotation(), gm::Rotation::Euler(80, 0, 0)), 0.01f);
   struct Case {
     Drivetrain drivetrain;
     std::array<bool, 4> driven;

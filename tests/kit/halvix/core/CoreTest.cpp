@@ -218,6 +218,7 @@ TEST_F(CoreTest, MissingAndRedundantRequiredServicesAreNamed) {
   Use<SvcC>();
   EXPECT_EQ(Start(), 0);
   EXPECT_TRUE(started.empty());
+  EXPECT_TRUE(Core::Services().empty());  // none of the prepared services is kept
   EXPECT_TRUE(
       console_.Contains(gm::LogLevel::Error,
                         "Cannot Initialize Core. Services required by 'Tests.SvcNeedsMissing' are not set "

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,31 @@ TEST(ThreadUtilityTest, QueuedFromWorkersRunOnPumpOnceEachInOrder) {
     ASSERT_EQ(seen[t].size(), size_t(kEach)) << "worker " << t;
     for (int i = 0; i < kEach; ++i) ASSERT_EQ(seen[t][i], i) << "worker " << t;  // in the order queued
   }
+}
+
+// What a callback holds is let go once it has run, not kept until its slot is reused.
+TEST(ThreadUtilityTest, ACallbackIsReleasedOnceItRan) {
+  gm::Engine engine;
+  ThreadUtility::InvokeAwaitingCallbacks();
+  auto token = std::make_shared<int>(1);
+  std::weak_ptr<int> weak = token;
+  std::thread([t = std::move(token)] { ThreadUtility::ExecuteOnMainThread([t] {}); }).join();
+  EXPECT_FALSE(weak.expired());  // queued: the callback holds it
+  ThreadUtility::InvokeAwaitingCallbacks();
+  EXPECT_TRUE(weak.expired());
+}
+
+// A worker nobody joins is joined when the next one starts (a thread destroyed unjoined ends the process).
+TEST(ThreadUtilityTest, AFinishedWorkerNobodyJoinedIsJoinedWhenTheNextStarts) {
+  gm::Engine engine;
+  std::atomic<int> ran{0};
+  WorkerThread first = ThreadUtility::RunMethodInThread(
+      "first", [&] { ++ran; }, nullptr);
+  while (first.IsAlive()) std::this_thread::yield();
+  WorkerThread second = ThreadUtility::RunMethodInThread(
+      "second", [&] { ++ran; }, nullptr);
+  second.Join();
+  EXPECT_EQ(ran.load(), 2);
 }
 
 TEST(ThreadUtilityTest, PumpRunsOnlyWhatWasQueuedBeforeIt) {

@@ -159,12 +159,15 @@ TEST_F(StoreCrash, EveryWriteOfABuyAndSellGameKeepsWholeOperations) {
       const char* state = nullptr;
       for (const auto& [label, whole] : wholes)
         if (left == whole) state = label;
+      // The reward taken and recorded, the sale not run yet: the next start completes it.
+      Entries chosen = left;
+      if (chosen.erase("pending_sale") == 1 && chosen == finished) state = "sale chosen";
       EXPECT_NE(state, nullptr) << at << " left a part of an operation: " << Show(left);
       if (state) seen.insert(state);
     }
   }
-  // Each operation was caught on both sides of its commit.
-  EXPECT_EQ(seen.size(), wholes.size());
+  // Each operation was caught on both sides of its commit, the recorded choice of the sale included.
+  EXPECT_EQ(seen.size(), wholes.size() + 1);
 #endif
 }
 
