@@ -7,6 +7,10 @@ namespace Halvix::AdvertisingId {
 
 using Privacy::ConsentStatus;
 
+AdvertisingIdService::~AdvertisingIdService() {
+  if (taskCompletionSource_) taskCompletionSource_->SetCanceled();
+}
+
 gm::Task<AdvertisingIdInfo> AdvertisingIdService::GetAdvertisingIdInfoAsync() {
   const std::string name = Utility::ReflectionUtility::NameOf(typeid(*this));
   Log::InfoFormat("{0}::GetAdvertisingIdInfo", name);
@@ -35,6 +39,7 @@ void AdvertisingIdService::OnAdvertisingIdInfoReceived(const AdvertisingIdInfo& 
   if (info.ConsentStatus != previous) ConsentStatusChanged.Raise(info.ConsentStatus);
   awaitingNativeResponse_ = false;
   auto pending = std::move(taskCompletionSource_);
+  taskCompletionSource_.reset();  // a moved-from source has no state: nothing may cancel it later
   if (pending) pending->SetResult(info);
 }
 

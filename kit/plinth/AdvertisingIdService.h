@@ -14,6 +14,8 @@ class AdvertisingIdService : public CoreService,
                              public IAdvertisingIdService,
                              public std::enable_shared_from_this<AdvertisingIdService> {
  public:
+  // A request still waiting is cancelled, so its waiters end instead of waiting for good.
+  ~AdvertisingIdService() override;
   gm::Task<AdvertisingIdInfo> GetAdvertisingIdInfoAsync() override;
   Privacy::ConsentStatus GetCachedConsentStatus() override;
   // The native answer (main thread).

@@ -29,7 +29,8 @@ gm::Task<void> IdentifierOrTimeout(const std::shared_ptr<IAdvertisingIdService>&
                                    const std::shared_ptr<bool>& timedOut) {
   gm::TaskCompletionSource<void> done;
   gm::Task<AdvertisingId::AdvertisingIdInfo> answer = service->GetAdvertisingIdInfoAsync();
-  answer.Then([done](const auto&) mutable { done.SetResult(); });
+  // A request cancelled (its service is gone) cancels the wait, so the waiters end rather than go on.
+  answer.Then([done](const auto& t) mutable { t.IsCancelled() ? done.SetCanceled() : done.SetResult(); });
   if (!done.State()->IsCompleted()) {
     if (gm::Engine* engine = gm::Engine::Current())
       engine->StartRoutine(CompleteAfter(ConsentStatusController::IdentifierWaitSeconds, done, timedOut));
@@ -37,13 +38,10 @@ gm::Task<void> IdentifierOrTimeout(const std::shared_ptr<IAdvertisingIdService>&
   return done.GetTask();
 }
 
-gm::Task<void> Wait(std::shared_ptr<IAdvertisingIdService> service, std::shared_ptr<IConsentStatusData> data,
-                    std::shared_ptr<bool> timedOut) {
-  // A device that did not answer once is not waited for again in this run; a late answer still counts.
-  if (service && !*timedOut) {
-    gm::Task<void> identifier = IdentifierOrTimeout(service, timedOut);
-    co_await identifier;
-  }
+// Holds no service: a wait that never ends must not keep the identifier service (and its pending request,
+// which resumes this) alive in a cycle.
+gm::Task<void> Wait(gm::Task<void> identifier, std::shared_ptr<IConsentStatusData> data) {
+  co_await identifier;
   if (data) {
     gm::Task<void> storage = data->WaitForInitialization();
     co_await storage;
@@ -74,7 +72,13 @@ void ConsentStatusController::OnAdvertisingIdConsentChanged(ConsentStatus status
 
 gm::Task<void> ConsentStatusController::WaitForInitialization() {
   if (waiting_ && !waiting_->IsCompleted()) return *waiting_;
-  waiting_ = Wait(advertisingId_.lock(), consentStatusData_, identifierTimedOut_);
+  // A device that did not answer once is not waited for again in this run; a late answer still counts.
+  auto service = advertisingId_.lock();
+  gm::Task<void> identifier = service && !*identifierTimedOut_
+                                  ? IdentifierOrTimeout(service, identifierTimedOut_)
+                                  : gm::Task<void>::Completed();
+  service.reset();
+  waiting_ = Wait(identifier, consentStatusData_);
   return *waiting_;
 }
 
