@@ -1,5 +1,6 @@
 #include "game/screens/ObjectButton.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -49,8 +50,16 @@ void ObjectButton::Bind(ObjectData& data) {
     if (!_iconRectTransform) _iconRectTransform = dynamic_cast<gm::RectTransform*>(&icon->transform());
     std::shared_ptr<gm::Sprite> completed = data.CompletedIcon();
     icon->SetSprite(completed ? completed : data.icon);
+    bool picture = icon->sprite() != nullptr;
+    icon->sceneObject().SetActive(picture);
+    if (placeholder) placeholder->SetActive(!picture);
     if (gm::RectTransform* rt = _iconRectTransform.Get())
       rt->SetSizeDelta({IconSize, completed ? IconSize : IconHeight});
+  }
+  if (nameLabel) {
+    std::string name = data.name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    nameLabel->SetText(name);
   }
   if (percentageLabel)
     percentageLabel->SetText(std::to_string(static_cast<int>(std::ceil(data.Record().Value() * 100))) + "%");

@@ -32,6 +32,10 @@ class ObjectButton : public BaseObject {
   gm::Ref<gm::Image> icon;
   gm::Ref<gm::Label> percentageLabel, powerLabel;
   gm::Ref<AlphaAnim> loading;
+  // Shown in place of the picture while the car has none; optional.
+  gm::Ref<gm::SceneObject> placeholder;
+  // The car's name; optional.
+  gm::Ref<gm::Label> nameLabel;
   // The car's index in the catalogue.
   int id = 0;
 

@@ -384,22 +384,26 @@ void ShopScreens::ObjectButtonLook(gm::RectTransform& card, ObjectButton& button
   image->SetPreserveAspect(true);
   image->SetRaycastTarget(false);
   button.icon = image;
+  button.placeholder = &UiKit::Icon("placeholder", &card, {0, 0.5f}, {180, 0}, {280, 140}, "car")->sceneObject();
+  button.nameLabel = UiKit::Text("nameLabel", &card, {0, 1}, {460, -50}, {260, 56}, "", UiKit::Body);
   for (int i = 0; i < 3; ++i) {
-    gm::Vector2 at{370 + 70.0f * static_cast<float>(i), 70};
+    gm::Vector2 at{390 + 70.0f * static_cast<float>(i), 40};
     UiKit::Icon("starSlot" + std::to_string(i), &card, {0, 0.5f}, at, {64, 64}, "star_empty");
     button.stars.emplace_back(
         &UiKit::Icon("star" + std::to_string(i), &card, {0, 0.5f}, at, {64, 64}, "star")->sceneObject());
   }
-  button.percentageLabel = UiKit::Text("percentageLabel", &card, {0, 0.5f}, {440, -10}, {220, 64}, "0%",
+  button.percentageLabel = UiKit::Text("percentageLabel", &card, {0, 0.5f}, {460, -30}, {220, 64}, "0%",
                                        UiKit::Heading, UiKit::TextColor);
-  button.powerLabel = UiKit::Text("powerLabel", &card, {0, 0.5f}, {440, -80}, {260, 44}, "", 30, UiKit::TextDim);
+  button.powerLabel = UiKit::Text("powerLabel", &card, {0, 0.5f}, {460, -100}, {280, 44}, "", 30, UiKit::TextDim);
   gm::Button* buy =
-      UiKit::MakeButton("available", &card, {1, 0.5f}, {-140, 0}, {250, 130}, "0", UiKit::Accent(), "coin");
+      UiKit::MakeButton("available", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "0", UiKit::Accent(), "coin");
   gm::Button* video =
-      UiKit::MakeButton("ads", &card, {1, 0.5f}, {-140, 0}, {250, 130}, "FREE", UiKit::VideoStyle(), "video");
+      UiKit::MakeButton("ads", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "FREE", UiKit::VideoStyle(), "video");
   gm::Button* locked =
-      UiKit::MakeButton("unavailable", &card, {1, 0.5f}, {-140, 0}, {250, 130}, "0", UiKit::Neutral(), "lock");
+      UiKit::MakeButton("unavailable", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "0", UiKit::Neutral(), "lock");
   locked->SetInteractable(false);
+  for (gm::Button* b : {buy, video, locked})
+    if (gm::Label* l = CaptionOf(b)) l->SetFontSize(44);
   button.available = &buy->sceneObject();
   button.ads = &video->sceneObject();
   button.unavailable = &locked->sceneObject();
