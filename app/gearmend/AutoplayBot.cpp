@@ -656,7 +656,14 @@ struct AutoplayBot::Impl {
     summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
                       static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
                       static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
-    if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
+    if (sold >= cars) {
+      // The run ends where a person would put the phone down: at the car shop, fully shown.
+      gm::SceneObject* shop = gm::UiEvents::FindElement("objectsShop");
+      if (!shop || gm::PanelGroup::EffectiveAlpha(*shop) < 0.999f) return status;
+      if (shopSince < 0) shopSince = now;
+      if (now - shopSince < kAfterSale) return status;
+      return Finish(Format("sold %.0f cars", sold));
+    }
     return ShopBuy(now);
   }
 
@@ -757,19 +764,28 @@ struct AutoplayBot::Impl {
     }
     if (!Visible("parameters")) return true;
     const char* names[] = {"polishingButton", "paintingButton", "earningsButton"};
-    std::vector<std::string> buy, free;
+    std::string cheapest, free;
+    int cheapestCost = -1;
     for (const char* n : names) {
       if (!Ready(n)) return true;  // still fading in
-      if (Visible(std::string(n) + "/availableVariant")) buy.emplace_back(n);
-      if (Visible(std::string(n) + "/adsVariant")) free.emplace_back(n);
+      std::string b = n;
+      if (Visible(b + "/availableVariant")) {
+        int cost = Shows(b + "/availableVariantLabel");
+        if (cost > 0 && (cheapestCost < 0 || cost < cheapestCost)) {
+          cheapest = b;
+          cheapestCost = cost;
+        }
+      }
+      if (Visible(b + "/adsVariant")) free = b;
     }
     upgradeDecided = true;
+    // Now and then, and only while the coins still leave plenty for the next car.
     int roll = std::uniform_int_distribution<int>(0, 3)(rng);
-    if (!buy.empty() && roll < 2) {
-      std::string b = buy[std::uniform_int_distribution<size_t>(0, buy.size() - 1)(rng)];
-      if (Press(b)) summary += "upgrade bought: " + b + "\n";
+    if (!cheapest.empty() && roll < 2 && cheapestCost * 3 <= Manager::Coins().Value()) {
+      if (Press(cheapest))
+        summary += "upgrade bought: " + cheapest + " for " + std::to_string(cheapestCost) + " coins\n";
     } else if (!free.empty() && roll == 2) {
-      if (Press(free[0])) summary += "upgrade for a video: " + free[0] + "\n";
+      if (Press(free)) summary += "upgrade for a video: " + free + "\n";
     }
     return true;
   }

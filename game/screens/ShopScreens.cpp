@@ -335,20 +335,20 @@ Parameters* ShopScreens::BuildParameters(gm::Transform& canvas) {
     // The flash over the whole card when a level is bought.
     gm::SvgImage* flash = UiKit::Icon("highlight", &card, {0.5f, 0.5f}, {0, 0}, {420, 360}, "glow");
     b->highlight = &flash->sceneObject();
-    UiKit::Icon(std::string(k.name) + "Icon", &card, {0.5f, 1}, {0, -62}, {96, 96}, k.icon);
-    UiKit::Text("title", &card, {0.5f, 1}, {0, -134}, {310, 44}, k.title, UiKit::Small);
-    b->levelLabel = UiKit::Text("levelLabel", &card, {0.5f, 1}, {0, -174}, {310, 40}, "LEVEL 1", 30,
+    UiKit::Icon(std::string(k.name) + "Icon", &card, {0.5f, 1}, {0, -52}, {80, 80}, k.icon);
+    UiKit::Text("title", &card, {0.5f, 1}, {0, -112}, {310, 44}, k.title, UiKit::Small);
+    b->levelLabel = UiKit::Text("levelLabel", &card, {0.5f, 1}, {0, -150}, {310, 38}, "LEVEL 1", 30,
                                 UiKit::TextDim);
     gm::Label* cost = nullptr;
     gm::Label* costShort = nullptr;
     b->availableVariant =
-        &Pill("availableVariant", &card, {0.5f, 0}, {0, 52}, {290, 78}, UiKit::Accent(), "coin", "0", &cost)
+        &Pill("availableVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::Accent(), "coin", "0", &cost)
              .sceneObject();
-    b->unavailableVariant = &Pill("unavailableVariant", &card, {0.5f, 0}, {0, 52}, {290, 78}, UiKit::Neutral(),
+    b->unavailableVariant = &Pill("unavailableVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::Neutral(),
                                   "coin", "0", &costShort)
                                  .sceneObject();
     b->adsVariant =
-        &Pill("adsVariant", &card, {0.5f, 0}, {0, 52}, {290, 78}, UiKit::VideoStyle(), "video", "FREE").sceneObject();
+        &Pill("adsVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::VideoStyle(), "video", "FREE").sceneObject();
     b->costLabels = {cost, costShort};
     // The level-up marker rises from the top of the card.
     gm::RectTransform& up = UiKit::Box("levelUp", &card, {0.5f, 1}, {0, 30}, {320, 70});
@@ -504,10 +504,10 @@ gm::RectTransform& ShopScreens::BuildSettingsPanel(gm::Transform& root, Settings
   // Slides down from behind the gear; its captions slide out to the left.
   // Positions are local to a holder centred on the gear, so they do not depend on the screen's size.
   gm::RectTransform& holder = UiKit::Box("settingsPanelHolder", &root, {1, 1}, {-90, -240}, {150, 150});
-  gm::RectTransform& panel = UiKit::Panel("settingsPanel", &holder, {0.5f, 0.5f}, {0, -260}, {150, 360},
+  gm::RectTransform& panel = UiKit::Panel("settingsPanel", &holder, {0.5f, 0.5f}, {0, -180}, {150, 190},
                                           UiKit::PanelFace, UiKit::PanelRim, 50);
   button.panel = &panel;
-  button.shownPosition = {0, -260, 0};
+  button.shownPosition = {0, -180, 0};
   button.hiddenPosition = {0, 0, 0};
   button.labelShownPosition = {-250, 0, 0};
   button.labelHiddenPosition = {0, 0, 0};
@@ -531,12 +531,10 @@ gm::RectTransform& ShopScreens::BuildSettingsPanel(gm::Transform& root, Settings
   auto* vibrations = toggle->sceneObject().AddComponent<VibrationsControlButton>();
   vibrations->buttonON = &on.sceneObject();
   OnClick(toggle, vibrations, [vibrations] { vibrations->OnCLick(); });
-  gm::RectTransform& reminders = UiKit::Box("notificationsRow", &panel, {0.5f, 1}, {0, -250}, {130, 130});
-  (void)reminders;
   // Closed at start, where the first opening slides it from.
   panel.SetLocalPosition(button.hiddenPosition);
   panel.sceneObject().SetActive(false);
-  return reminders;
+  return panel;
 }
 
 ShopScreens::Panels ShopScreens::Build(gm::Transform& canvas, std::function<void()> nextPhase,

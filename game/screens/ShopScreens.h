@@ -50,8 +50,9 @@ class ShopScreens {
   static ObjectsShop* BuildObjectsShop(gm::Transform& canvas);
   static RateUs* BuildRateUs(gm::Transform& canvas);
   static FeedbackPopup* BuildFeedbackPopup(gm::Transform& canvas);
-  // The settings button's sliding panel (under the HUD root, next to the button) with its switches;
-  // the panel starts closed. The reminders switch is added by whoever builds it, under the returned row.
+  // The settings button's sliding panel (under the HUD root, next to the button) with its vibration
+  // switch; the panel starts closed. Returns the panel (one row of 130 at the top; a further switch goes
+  // below it, with the panel and its shown position grown to match).
   static gm::RectTransform& BuildSettingsPanel(gm::Transform& root, SettingsButton& button);
   // A car button's card under parent, inactive until its component has its fields; then the look, filled
   // into the button's fields: the car's picture, stars, best precision and power, the buy, video and
