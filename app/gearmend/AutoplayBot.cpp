@@ -110,6 +110,8 @@ struct AutoplayBot::Impl {
 
   int cars;
   std::mt19937_64 rng;
+  // The shops' choices draw from their own sequence, so they do not shift how the cars are worked.
+  std::mt19937_64 shopRng;
   Status status = Status::Running;
   Step step = Step::Start;
   std::string message, summary;
@@ -154,13 +156,13 @@ struct AutoplayBot::Impl {
   uint64_t soldSubscription = 0;
   // The shops: a car loaded (the car shop's purchase went through), the upgrade decided for this car, a
   // drag of the car list in progress (from, to, frames left), videos asked for a car.
-  bool carLoaded = false, upgradeDecided = false, dragging = false;
+  bool carLoaded = false, upgradeDecided = false, dragging = false, memoryLogged = false;
   double carSince = 0, shopSince = -1;
   gm::Vector2 dragAt{0, 0}, dragTo{0, 0};
   int dragFrames = 0, carVideos = 0;
   uint64_t loadSubscription = 0;
 
-  Impl(int n, uint64_t seed) : cars(n), rng(seed) {
+  Impl(int n, uint64_t seed) : cars(n), rng(seed), shopRng(seed ^ 0x5EED5A1E5ull) {
     subscription = Manager::OnPhaseComplete.Subscribe([this](int p) { completed = p; });
     completeSubscription = Manager::OnGameComplete.Subscribe([this](float, int) {
       gameComplete = true;
@@ -643,7 +645,7 @@ struct AutoplayBot::Impl {
     }
     if (Visible("rateUs")) {
       // Sometimes off to the store's rating, else later.
-      if (Ready("accept") && std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+      if (Ready("accept") && std::uniform_int_distribution<int>(0, 1)(shopRng) == 0) {
         if (Press("accept")) summary += "rating prompt: rated\n";
       } else if (Press("rateUsLater")) {
         summary += "rating prompt: later\n";
@@ -652,10 +654,13 @@ struct AutoplayBot::Impl {
     }
     if (levelWait >= 0 && now - levelWait < kAfterLevel) return status;
     // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
-    gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
+    if (!memoryLogged) {
+      memoryLogged = true;
+      gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
     summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
                       static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
                       static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
+    }
     if (sold >= cars) {
       // The run ends where a person would put the phone down: at the car shop, fully shown.
       gm::SceneObject* shop = gm::UiEvents::FindElement("objectsShop");
@@ -746,7 +751,7 @@ struct AutoplayBot::Impl {
     levelWait = -1;
     offerPage = 0;
     carVideos = 0;
-    colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = false;
+    colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = memoryLogged = false;
     colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
@@ -780,7 +785,7 @@ struct AutoplayBot::Impl {
     }
     upgradeDecided = true;
     // Now and then, and only while the coins still leave plenty for the next car.
-    int roll = std::uniform_int_distribution<int>(0, 3)(rng);
+    int roll = std::uniform_int_distribution<int>(0, 3)(shopRng);
     if (!cheapest.empty() && roll < 2 && cheapestCost * 3 <= Manager::Coins().Value()) {
       if (Press(cheapest))
         summary += "upgrade bought: " + cheapest + " for " + std::to_string(cheapestCost) + " coins\n";
