@@ -8,6 +8,7 @@
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/screens/AlphaAnim.h"
+#include "game/screens/ObjectsShop.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/StaticRegistry.h"
 #include "platform/ui/Image.h"
@@ -88,14 +89,21 @@ void ObjectButton::SetAvailable(bool value) {
   if (unavailable) unavailable->SetActive(!value && !Services::VideoEnabled);
 }
 
+bool ObjectButton::ShopOpen() {
+  // A tap that reaches the list while it fades out after a purchase buys nothing more.
+  AlphaAnim* shop = sceneObject().GetComponentInParent<ObjectsShop>();
+  return !shop || shop->Active();
+}
+
 void ObjectButton::Clicked() {
+  if (!ShopOpen()) return;
   ObjectData* data = Data();
   if (!data || Manager::Coins().Value() < data->value) return;
   BeginPurchase(false);
 }
 
 void ObjectButton::ClickedAd() {
-  if (!Services::VideoEnabled || Purchasing()) return;
+  if (!Services::VideoEnabled || Purchasing() || !ShopOpen()) return;
   gm::Ref<ObjectButton> self(this);
   Services::ShowVideo(Video::Placement::UnlockCar, [self](VideoResult result) {
     if (ObjectButton* b = self.Get()) b->VideoCallback(result);
@@ -104,7 +112,7 @@ void ObjectButton::ClickedAd() {
 
 void ObjectButton::VideoCallback(VideoResult result) {
   // A failed or cancelled video leaves the list as it was, the cover down.
-  if (result != VideoResult::Success) return;
+  if (result != VideoResult::Success || !ShopOpen()) return;
   BeginPurchase(true);
 }
 

@@ -62,6 +62,8 @@ class ObjectButton : public BaseObject {
   bool BeginPurchase(bool ads);
   void EndPurchase();
   ObjectData* Data() const;
+  // Whether the shop around the button (if any) is shown, not fading out.
+  bool ShopOpen();
   void OnDestroy() override;
 
   bool _available = false;

@@ -299,9 +299,12 @@ TEST_F(CarShopTest, ACarTheCoinsDoNotCoverIsNotBoughtByATap) {
   EXPECT_EQ(loads, 0);
 }
 
-// A double tap buys once: the second tap lands while the cover fades in.
+// A double tap buys once: the second tap lands while the cover fades in, a third while the shop fades out
+// after the purchase.
 TEST_F(CarShopTest, ADoubleTapBuysTheCarOnce) {
   Open(250);
+  // As the HUD does: the shop goes once the car is in.
+  Manager::OnObjectLoad.Subscribe([this] { shop->Hide(false); });
   ASSERT_TRUE(gm::UiEvents::ClickByName("car_1/available"));
   Frames(2);
   ASSERT_TRUE(Covered(1));
@@ -314,6 +317,11 @@ TEST_F(CarShopTest, ADoubleTapBuysTheCarOnce) {
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(ObjectButton::Purchasing(), nullptr);
   EXPECT_FALSE(Covered(1)) << "the cover goes once the car is in";
+  // A tap that still reaches the list as it fades out.
+  shop->buttons()[1]->Clicked();
+  Frames(60);
+  EXPECT_EQ(Manager::Coins().Value(), 150);
+  EXPECT_EQ(loads, 1);
 }
 
 // Two car buttons tapped inside one cover fade: one purchase, the first; the other takes nothing.
@@ -337,7 +345,8 @@ TEST_F(CarShopTest, TwoCarsTappedInOneFadeMakeOnePurchase) {
 TEST_F(CarShopTest, AFailedPurchaseDropsItsCoverAndTheShopStaysUsable) {
   Open(500);
   ASSERT_TRUE(gm::UiEvents::ClickByName("car_2/available"));
-  Frames(1);
+  Frames(2);
+  ASSERT_TRUE(Covered(2));
   Manager::Coins().SetValue(120);
   Frames(60);
   EXPECT_EQ(Manager::ObjectId().Value(), -1);
