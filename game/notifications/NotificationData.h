@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "game/core/IntReference.h"
@@ -20,6 +21,9 @@ class NotificationData : public gm::Asset {
   bool showInForeground = true;
   std::string categoryIdentifier = "category_a";
   std::string threadIdentifier = "thread_1";
+
+  // A reminder with the same fields (assets are not copyable: each has its own identity).
+  std::shared_ptr<NotificationData> Clone() const;
 
   // Schedules this reminder through the controller; a time of 0 or less schedules nothing.
   void Send();

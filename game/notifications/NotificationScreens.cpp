@@ -40,7 +40,7 @@ NotificationScreens::Parts NotificationScreens::Build(gm::Transform& canvas) {
   UiKit::Overlay("notificationsConsentShade", &root);
   gm::RectTransform& panel =
       UiKit::Panel("notificationsConsentPanel", &root, {0.5f, 0.5f}, {0, 0}, {900, 900});
-  UiKit::Icon("notificationsConsentIcon", &panel, {0.5f, 1}, {0, -150}, {180, 180}, "bell");
+  UiKit::Icon("notificationsConsentIcon", &panel, {0.5f, 1}, {0, -150}, {180, 180}, "reminder");
   UiKit::Text("notificationsConsentTitle", &panel, {0.5f, 1}, {0, -310}, {840, 100}, "REMINDERS", UiKit::Title,
               UiKit::Gold);
   UiKit::Text("notificationsConsentMessage", &panel, {0.5f, 0.5f}, {0, -10}, {800, 200},
@@ -68,7 +68,7 @@ NotificationScreens::Parts NotificationScreens::Build(gm::Transform& canvas) {
 
 NotificationsConsentButton* NotificationScreens::BuildConsentButton(gm::Transform& parent, float anchorX,
                                                                     float anchorY, float x, float y) {
-  gm::Button* b = UiKit::IconButton("notificationsConsentButton", &parent, {anchorX, anchorY}, {x, y}, 150, "bell");
+  gm::Button* b = UiKit::IconButton("notificationsConsentButton", &parent, {anchorX, anchorY}, {x, y}, 150, "reminder");
   gm::SceneObject& o = b->sceneObject();
   o.SetActive(false);
   // The switch's "on" mark over the bell.
