@@ -7,6 +7,7 @@
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/UserInterface.h"
 #include "game/screens/ShopScreens.h"
+#include "game/daily/DailyCarsScreens.h"
 #include "game/notifications/NotificationScreens.h"
 #include "game/notifications/NotificationsReport.h"
 #endif
@@ -22,6 +23,7 @@ void GameHooks::Register() {
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
   Gearmend::NotificationScreens::Register();
+  Gearmend::DailyCarsScreens::Register();
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();
@@ -30,6 +32,9 @@ gm::Json GameHooks::Screens() {
   gm::Json out = gm::Json::array();
   for (const std::string& s : Gearmend::UserInterface::ScreensShown()) out.push_back(s);
   return out;
+}
+gm::Json GameHooks::DailyCars() {
+  return Gearmend::DailyCarsScreens::Report();
 }
 gm::Json GameHooks::PendingNotifications() {
   return Gearmend::NotificationsReport::Pending();
@@ -47,6 +52,9 @@ gm::Json GameHooks::State() {
   return gm::Json::object();
 }
 gm::Json GameHooks::Screens() {
+  return gm::Json::array();
+}
+gm::Json GameHooks::DailyCars() {
   return gm::Json::array();
 }
 gm::Json GameHooks::PendingNotifications() {

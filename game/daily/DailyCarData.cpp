@@ -63,10 +63,13 @@ void DailyCarData::UpdateHours() {
 void DailyCarData::SetUnlockTime(TimePoint t) {
   // Whole seconds, as the stored text holds it.
   _unlockTime = std::chrono::floor<std::chrono::seconds>(t);
-  gm::PreferenceStore::Instance().SetString(UnlockTimePrefix + Name(),
-                                            gm::WallClock::ToLocal(t).ToIso());
+  {
+    // The time and the flag together: a countdown is never stored without its time.
+    gm::PreferenceStore::Transaction change;
+    gm::PreferenceStore::Instance().SetString(UnlockTimePrefix + Name(), gm::WallClock::ToLocal(t).ToIso());
+    SetUnlocking(true);
+  }
   UpdateHours();
-  SetUnlocking(true);
   StateChanged.Raise();
   Follow(true);
 }

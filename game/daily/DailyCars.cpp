@@ -57,7 +57,10 @@ void DailyCars::OnCreate() {
 }
 
 void DailyCars::OnStart() {
-  if (Instance() == this) Initialize();
+  if (Instance() != this) return;
+  // The cars tick with the one counting routine (the daily quests may run it already).
+  EnsureCounting();
+  Initialize();
 }
 
 void DailyCars::OnDestroy() {

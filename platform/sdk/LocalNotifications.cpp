@@ -193,6 +193,9 @@ void LocalNotifications::Deliver(TimePoint now, bool running) {
 }
 
 void LocalNotifications::Save() {
+  // Channels alone are registered again at every start: the file appears with the first notification.
+  std::error_code ec;
+  if (state_.pending.empty() && state_.delivered.empty() && !std::filesystem::exists(file_, ec)) return;
   std::string text = Print(state_);
   int err = FileWriter::WriteAtomically(file_, text.data(), text.size());
   if (err != 0 && stored_)

@@ -206,5 +206,30 @@ TEST_F(DailyCarsTest, ALateRemoteValueRetimesOnlyTheFallbackCountdown) {
   EXPECT_EQ(datas[0]->UnlockTime(), kStart + 90min);
 }
 
+// In play the one counting routine drives the cars: with a one-minute wait the car is ready once a minute of
+// the run has passed, and a second DailyCars neither counts nor ticks twice.
+TEST_F(DailyCarsTest, TheCountingRoutineMakesTheCarReadyInPlay) {
+  Start(kStart, FakeRemote::Values{{DailyCars::TIME_KEY, "1"}});
+  gm::WallClock::StartAt(kStart);
+  int ticks = 0;
+  std::chrono::seconds lastLeft{};
+  DailyObject::TimePassed.Subscribe([&](std::chrono::seconds left) {
+    ++ticks;
+    lastLeft = left;
+  });
+  gm::SceneObject* second = gm::SceneObject::Create("DailyCars2");
+  second->AddComponent<DailyCars>()->carsDatas = datas;
+  engine->Run(59 * 60);
+  EXPECT_EQ(DailyCars::Instance(), cars);
+  EXPECT_TRUE(cars->Counting());
+  EXPECT_FALSE(datas[0]->available());
+  EXPECT_EQ(ticks, 59);
+  // 22:00:59 local (+01:00): 1:59:01 to midnight.
+  EXPECT_EQ(lastLeft, 2h - 59s);
+  engine->Run(2 * 60);
+  EXPECT_TRUE(datas[0]->available());
+  EXPECT_EQ(ticks, 61);
+}
+
 }  // namespace
 }  // namespace Gearmend::test
