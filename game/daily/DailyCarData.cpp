@@ -28,7 +28,8 @@ void DailyCarData::Enable() {
     _unlockTime = gm::WallClock::ToUtc(*local);
   } else {
     // An unreadable time must not keep the car locked for ever: it is ready at the first check.
-    gm::Console::Warning("Daily car " + Name() + ": its unlock time '" + text + "' cannot be read; it is ready now");
+    gm::Console::Warning("Daily car " + Name() + ": its unlock time '" + text +
+                         "' cannot be read; it is ready now");
     _unlockTime = gm::WallClock::Now();
   }
   Follow(true);

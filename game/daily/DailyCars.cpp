@@ -64,7 +64,8 @@ void DailyCars::OnStart() {
 }
 
 void DailyCars::OnDestroy() {
-  if (auto remote = Tarnwick::RemoteConfigLink::Get()) remote->RemoteConfigLoadingSucceeded.Unsubscribe(_remoteSub);
+  if (auto remote = Tarnwick::RemoteConfigLink::Get())
+    remote->RemoteConfigLoadingSucceeded.Unsubscribe(_remoteSub);
   if (Instance() == this) Held() = nullptr;
 }
 
@@ -79,7 +80,8 @@ void DailyCars::ReadRemote() {
   std::optional<int> minutes = MinutesFromRemote(it->second);
   if (!minutes) {
     gm::Console::Warning(std::string("Daily cars: the remote ") + TIME_KEY + " '" + it->second +
-                         "' is not a whole number of minutes; " + std::to_string(_minutesToUnlock) + " are used");
+                         "' is not a whole number of minutes; " + std::to_string(_minutesToUnlock) +
+                         " are used");
     return;
   }
   _minutesToUnlock = *minutes;
@@ -115,7 +117,8 @@ bool DailyCars::ShouldStartUnlocking() {
 bool DailyCars::TryStartUnlockingNextReward() {
   if (!ShouldStartUnlocking()) return false;
   const auto now = gm::WallClock::Now();
-  carsDatas[static_cast<size_t>(_canBeUnlockedIndex)]->SetUnlockTime(now + std::chrono::minutes(_minutesToUnlock));
+  carsDatas[static_cast<size_t>(_canBeUnlockedIndex)]->SetUnlockTime(now +
+                                                                     std::chrono::minutes(_minutesToUnlock));
   if (!_fromRemote)
     _startedOnFallback.emplace(_canBeUnlockedIndex, now);
   else

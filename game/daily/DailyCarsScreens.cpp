@@ -30,7 +30,6 @@ void DailyCarsScreens::Register() {
   InterfaceBuilder::AddPart("dailyCars", [](InterfaceBuilder::Parts&) { Build(); });
 }
 
-
 DailyCars* DailyCarsScreens::Build() {
   Config* config = Manager::Config();
   if (!config) return nullptr;
@@ -64,12 +63,15 @@ gm::Json DailyCarsScreens::Report() {
       if (o.dailyCarData == data->Name()) car = o.name;
     const bool unlocking = data->isUnlocking(), available = data->available();
     const char* state = available ? (unlocking ? "ready" : "taken") : (unlocking ? "counting" : "locked");
-    out.push_back({{"car", car},
-                   {"data", data->Name()},
-                   {"state", state},
-                   {"unlock_time", unlocking || available ? gm::Json(gm::WallClock::ToLocal(data->UnlockTime()).ToIso())
-                                                          : gm::Json(nullptr)},
-                   {"remaining_hours", unlocking && !available ? std::max<int64_t>(0, (data->RemainingTime().count() + 3599) / 3600) : 0}});
+    out.push_back(
+        {{"car", car},
+         {"data", data->Name()},
+         {"state", state},
+         {"unlock_time", unlocking || available ? gm::Json(gm::WallClock::ToLocal(data->UnlockTime()).ToIso())
+                                                : gm::Json(nullptr)},
+         {"remaining_hours", unlocking && !available
+                                 ? std::max<int64_t>(0, (data->RemainingTime().count() + 3599) / 3600)
+                                 : 0}});
   }
   return out;
 }

@@ -41,14 +41,14 @@ NotificationScreens::Parts NotificationScreens::Build(gm::Transform& canvas) {
   gm::RectTransform& panel =
       UiKit::Panel("notificationsConsentPanel", &root, {0.5f, 0.5f}, {0, 0}, {900, 900});
   UiKit::Icon("notificationsConsentIcon", &panel, {0.5f, 1}, {0, -150}, {180, 180}, "reminder");
-  UiKit::Text("notificationsConsentTitle", &panel, {0.5f, 1}, {0, -310}, {840, 100}, "REMINDERS", UiKit::Title,
-              UiKit::Gold);
+  UiKit::Text("notificationsConsentTitle", &panel, {0.5f, 1}, {0, -310}, {840, 100}, "REMINDERS",
+              UiKit::Title, UiKit::Gold);
   UiKit::Text("notificationsConsentMessage", &panel, {0.5f, 0.5f}, {0, -10}, {800, 200},
               "May we remind you when a daily car is ready or new quests arrive?", UiKit::Body);
   gm::Button* accept = UiKit::MakeButton("notificationsConsentAccept", &panel, {0.5f, 0}, {0, 270},
                                          {560, UiKit::ButtonHeight}, "YES, REMIND ME", UiKit::Primary());
-  gm::Button* refuse = UiKit::MakeButton("notificationsConsentRefuse", &panel, {0.5f, 0}, {0, 100}, {560, 120},
-                                         "NO, THANKS", UiKit::Neutral());
+  gm::Button* refuse = UiKit::MakeButton("notificationsConsentRefuse", &panel, {0.5f, 0}, {0, 100},
+                                         {560, 120}, "NO, THANKS", UiKit::Neutral());
   auto* window = root.sceneObject().AddComponent<NotificationsConsentWindow>();
   OnClick(accept, window, [](NotificationsConsentWindow& w) { w.SetConsent(true); });
   OnClick(refuse, window, [](NotificationsConsentWindow& w) { w.SetConsent(false); });
@@ -68,7 +68,8 @@ NotificationScreens::Parts NotificationScreens::Build(gm::Transform& canvas) {
 
 NotificationsConsentButton* NotificationScreens::BuildConsentButton(gm::Transform& parent, float anchorX,
                                                                     float anchorY, float x, float y) {
-  gm::Button* b = UiKit::IconButton("notificationsConsentButton", &parent, {anchorX, anchorY}, {x, y}, 150, "reminder");
+  gm::Button* b =
+      UiKit::IconButton("notificationsConsentButton", &parent, {anchorX, anchorY}, {x, y}, 150, "reminder");
   gm::SceneObject& o = b->sceneObject();
   o.SetActive(false);
   // The switch's "on" mark over the bell.

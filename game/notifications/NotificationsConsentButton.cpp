@@ -12,7 +12,8 @@ void NotificationsConsentButton::OnStart() {
     ConsentChanged(false);
     return;
   }
-  _subscription = _controller->OnConsentChanged.Subscribe([this](bool accepted) { ConsentChanged(accepted); }, this);
+  _subscription =
+      _controller->OnConsentChanged.Subscribe([this](bool accepted) { ConsentChanged(accepted); }, this);
   ConsentChanged(_controller->ConsentAccepted());
 }
 

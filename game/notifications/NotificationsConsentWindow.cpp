@@ -15,7 +15,8 @@ void NotificationsConsentWindow::Hide() {
 }
 
 void NotificationsConsentWindow::SetConsent(bool accept) {
-  if (INotificationsController* controller = NotificationsController::Instance()) controller->SetConsent(accept);
+  if (INotificationsController* controller = NotificationsController::Instance())
+    controller->SetConsent(accept);
   Hide();
 }
 

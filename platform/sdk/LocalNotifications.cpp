@@ -65,8 +65,8 @@ bool ReadEntry(const Json& j, LocalNotifications::Entry& e) {
   if (!id || !channel || !fire) return false;
   // Ids are the device's 32-bit integers; fire times stay within what the calendar can name.
   constexpr int64_t kMaxSeconds = int64_t{253402300799};  // 9999-12-31T23:59:59Z
-  int64_t idValue = id->is_number_unsigned() && id->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
-                                                                                           : id->get<int64_t>();
+  int64_t idValue =
+      id->is_number_unsigned() && id->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : id->get<int64_t>();
   int64_t seconds = fire->is_number_unsigned() && fire->get<uint64_t>() > uint64_t(INT64_MAX)
                         ? INT64_MAX
                         : fire->get<int64_t>();

@@ -99,9 +99,17 @@ TEST_F(DailyCarsTest, TheFirstCarUnlocksAfterTheRemoteWait) {
     std::optional<std::string> remote;  // nullopt: the key is absent
     int minutes;
   } cases[] = {
-      {"90", 90},        {std::nullopt, 23 * 60}, {"abc", 23 * 60},     {"1.5", 23 * 60}, {"", 23 * 60},
-      {" 45 ", 45},      {"+30", 30},             {"20000", 7 * 24 * 60}, {"-30", 0},
-      {"99999999999999999999", 7 * 24 * 60},      {"-99999999999999999999", 0},
+      {"90", 90},
+      {std::nullopt, 23 * 60},
+      {"abc", 23 * 60},
+      {"1.5", 23 * 60},
+      {"", 23 * 60},
+      {" 45 ", 45},
+      {"+30", 30},
+      {"20000", 7 * 24 * 60},
+      {"-30", 0},
+      {"99999999999999999999", 7 * 24 * 60},
+      {"-99999999999999999999", 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -175,12 +183,9 @@ TEST_F(DailyCarsTest, TheUnlockTimeIsStoredInIsoAndReadTolerantly) {
     gm::WallClock::TimePoint unlock;
     bool ready;
   } cases[] = {
-      {"12/25/2026 08:00:00", kStart + 600min, false},
-      {"12/25/2026 8:00:00 AM", kStart + 600min, false},
-      {"25.12.2026 08:00:00", kStart + 600min, false},
-      {"2026-12-25T00:30:00Z", kStart + 3h + 30min, false},
-      {"2026-12-24T22:30:00+05:30", kStart - 4h, true},
-      {"not a date", kStart + 3h, true},
+      {"12/25/2026 08:00:00", kStart + 600min, false},  {"12/25/2026 8:00:00 AM", kStart + 600min, false},
+      {"25.12.2026 08:00:00", kStart + 600min, false},  {"2026-12-25T00:30:00Z", kStart + 3h + 30min, false},
+      {"2026-12-24T22:30:00+05:30", kStart - 4h, true}, {"not a date", kStart + 3h, true},
       {"13/45/2026 99:00:00", kStart + 3h, true},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,8 @@ using gm::LocalDateTime;
 
 // 2026-12-24 17:30 local in a zone one hour east of UTC.
 constexpr int kZone = 60;
-const gm::WallClock::TimePoint kStart = std::chrono::sys_days{std::chrono::year{2026} / 12 / 24} + 16h + 30min;
+const gm::WallClock::TimePoint kStart =
+    std::chrono::sys_days{std::chrono::year{2026} / 12 / 24} + 16h + 30min;
 
 std::shared_ptr<NotificationData> Reminder(int id, int time, bool relative) {
   auto d = std::make_shared<NotificationData>();
@@ -154,7 +155,8 @@ TEST_F(NotificationsTest, APendingReminderStaysAndFocusReschedulesFromNow) {
 
 // Switching reminders off in the settings cancels every pending one at once; the switch shows the state.
 TEST_F(NotificationsTest, TheSettingsSwitchTogglesAndCancels) {
-  gm::RectTransform& panel = gm::RectTransform::Create("settingsPanel", &parts.window->transform().parent()->transform());
+  gm::RectTransform& panel =
+      gm::RectTransform::Create("settingsPanel", &parts.window->transform().parent()->transform());
   NotificationsConsentButton* button = NotificationScreens::BuildConsentButton(panel, 0.5f, 0.5f, 0, 0);
   engine->Run(2);
   EXPECT_FALSE(button->activeIcon->activeSelf());
@@ -234,7 +236,8 @@ TEST_F(NotificationsTest, FireTimesFollowTheHourRule) {
       continue;
     }
     ASSERT_TRUE(fire) << c.now << " " << c.time;
-    EXPECT_EQ(gm::WallClock::ToLocal(*fire).ToIso(), std::string(c.fires) + "+01:00") << c.now << " " << c.time;
+    EXPECT_EQ(gm::WallClock::ToLocal(*fire).ToIso(), std::string(c.fires) + "+01:00")
+        << c.now << " " << c.time;
   }
 }
 
