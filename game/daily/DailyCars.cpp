@@ -59,7 +59,7 @@ void DailyCars::OnCreate() {
 void DailyCars::OnStart() {
   if (Instance() != this) return;
   // The cars tick with the one counting routine (the daily quests may run it already).
-  EnsureCounting();
+  StartCountingUnlessRunning();
   Initialize();
 }
 
@@ -126,7 +126,7 @@ bool DailyCars::TryStartUnlockingNextReward() {
   return true;
 }
 
-DailyCarData* DailyCars::Counting() const {
+DailyCarData* DailyCars::CountingCar() const {
   for (const auto& d : carsDatas)
     if (d && d->isUnlocking()) return d.get();
   return nullptr;

@@ -32,7 +32,7 @@ class DailyCars : public DailyObject {
   int minutesToUnlock() const { return _minutesToUnlock; }
   int canBeUnlockedIndex() const { return _canBeUnlockedIndex; }
   // The car counting down (or ready and not yet taken), or null.
-  DailyCarData* Counting() const;
+  DailyCarData* CountingCar() const;
   // The reminder that this car is ready (its delay is the car's hours left); null without reminder texts.
   std::shared_ptr<NotificationData> ReminderFor(const DailyCarData& data) const;
 

@@ -158,12 +158,12 @@ TEST_F(DailyCarsTest, OneCarCountsDownAtATimeInOrder) {
   EXPECT_TRUE(cars->TryStartUnlockingNextReward());
   EXPECT_EQ(cars->canBeUnlockedIndex(), 1);
   EXPECT_EQ(datas[1]->UnlockTime(), now + 120min);
-  EXPECT_EQ(cars->Counting(), datas[1].get());
+  EXPECT_EQ(cars->CountingCar(), datas[1].get());
   // All taken: nothing more to count.
   Tick(121min);
   datas[1]->SetUnlocking(false);
   EXPECT_FALSE(cars->TryStartUnlockingNextReward());
-  EXPECT_EQ(cars->Counting(), nullptr);
+  EXPECT_EQ(cars->CountingCar(), nullptr);
 }
 
 // The countdown goes on across restarts (stored in ISO 8601 with its zone offset), a time in the past makes
@@ -234,6 +234,17 @@ TEST_F(DailyCarsTest, TheCountingRoutineMakesTheCarReadyInPlay) {
   engine->Run(2 * 60);
   EXPECT_TRUE(datas[0]->available());
   EXPECT_EQ(ticks, 61);
+  // The daily quests take the count over when they start: still one tick a second.
+  struct Quests : DailyObject {
+    void OnStart() override { StartCounting(); }
+  };
+  auto* quests = gm::SceneObject::Create("DailyQuests")->AddComponent<Quests>();
+  engine->Run(10 * 60);
+  EXPECT_TRUE(quests->Counting());
+  EXPECT_FALSE(cars->Counting());
+  // Ten seconds: ten ticks, or nine when the takeover began a fresh second.
+  EXPECT_GE(ticks, 70);
+  EXPECT_LE(ticks, 71);
 }
 
 }  // namespace
