@@ -79,6 +79,8 @@ std::optional<std::string> HttpUrl::Resolve(std::string_view base, std::string_v
   Url parsed = Parse(base, CURLU_NON_SUPPORT_SCHEME);
   std::string ref(reference);
   if (!parsed || ref.empty() || ref.find('\0') != std::string::npos) return std::nullopt;
+  // An absolute reference is kept as written (the parser would add a '/' after a bare host).
+  if (!Scheme(ref).empty()) return ref;
   // Setting a URL on a handle that holds one resolves it as a reference against the held one.
   if (curl_url_set(parsed.get(), CURLUPART_URL, ref.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;

@@ -23,10 +23,18 @@ namespace gm::tools {
 class QuollServer {
  public:
   struct Answer {
+    Answer() = default;
+    Answer(int s, std::string b = {}, std::vector<std::pair<std::string, std::string>> h = {})
+        : status(s), body(std::move(b)), headers(std::move(h)) {}
+    static Answer Stall() {
+      Answer a;
+      a.stall = true;
+      return a;
+    }
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string contentType = "application/json";
     bool stall = false;  // no answer until Stop
   };
   struct Request {
