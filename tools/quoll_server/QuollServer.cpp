@@ -22,8 +22,9 @@ std::string ReplaceBase(std::string text, const std::string& base) {
 
 std::string QuollServer::Request::Header(std::string_view name) const {
   for (const auto& [k, v] : headers)
-    if (k.size() == name.size() &&
-        std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+    if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
+          return std::tolower(a) == std::tolower(b);
+        }))
       return v;
   return {};
 }
@@ -42,8 +43,8 @@ QuollServer::QuollServer() : server_(std::make_unique<httplib::Server>()) {
       file = logFile_;
     }
     if (!file.empty()) {
-      gm::Json line = {{"method", logged.method}, {"path", logged.path}, {"query", logged.query},
-                       {"body", logged.body}};
+      gm::Json line = {
+          {"method", logged.method}, {"path", logged.path}, {"query", logged.query}, {"body", logged.body}};
       std::lock_guard lock(mutex_);
       std::ofstream(file, std::ios::app) << line.dump() << "\n";
     }
@@ -92,7 +93,8 @@ bool QuollServer::LoadScript(std::string_view text, std::string& error) {
       }
       Answer answer;
       answer.status = a.value("status", 200);
-      if (auto b = a.find("body"); b != a.end()) answer.body = b->is_string() ? b->get<std::string>() : b->dump();
+      if (auto b = a.find("body"); b != a.end())
+        answer.body = b->is_string() ? b->get<std::string>() : b->dump();
       answer.contentType = a.value("content_type", std::string("application/json"));
       answer.stall = a.value("stall", false);
       if (auto h = a.find("headers"); h != a.end() && h->is_object())

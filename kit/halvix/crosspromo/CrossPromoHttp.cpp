@@ -11,7 +11,8 @@ namespace Halvix::CrossPromo {
 
 namespace {
 std::atomic<int64_t> timeoutMs{CrossPromoHttp::DefaultTimeout.count()};
-const bool registered = gm::StaticRegistry::Register([] { timeoutMs = CrossPromoHttp::DefaultTimeout.count(); });
+const bool registered =
+    gm::StaticRegistry::Register([] { timeoutMs = CrossPromoHttp::DefaultTimeout.count(); });
 }  // namespace
 
 std::chrono::milliseconds CrossPromoHttp::Timeout() {
@@ -56,8 +57,8 @@ void CrossPromoHttp::Send(gm::HttpRequest request, std::function<void(const gm::
 
 std::string CrossPromoHttp::Describe(const gm::HttpResponse& response) {
   if (response.error != gm::HttpError::None)
-    return "no answer (" + (response.errorMessage.empty() ? std::string("transfer failed") : response.errorMessage) +
-           ")";
+    return "no answer (" +
+           (response.errorMessage.empty() ? std::string("transfer failed") : response.errorMessage) + ")";
   std::string text = std::to_string(response.status);
   if (!response.reason.empty()) text += " " + response.reason;
   return text;

@@ -8,7 +8,8 @@ class DefaultImpressionTarget : public IImpressionTarget {
  public:
   static constexpr int MaxAttempts = 3;
   int32_t Priority() const override { return 0; }
-  void ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo, std::function<void(bool)> done) override;
+  void ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo,
+                         std::function<void(bool)> done) override;
 };
 
 }  // namespace Halvix::CrossPromo

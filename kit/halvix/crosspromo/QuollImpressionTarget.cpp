@@ -90,18 +90,18 @@ void QuollImpressionTarget::ExecuteImpression(AdUnit adUnit, const DisplayedAdIn
   event.url = adInfo.clickTrackingUrl;
   std::string body = QuollProtocol::EventBody(event);
   std::string masked = QuollProtocol::MaskIdentifier(body, event.trackingIdfa);
-  CrossPromoHttp::Send(CrossPromoHttp::PostJson(*url, std::move(body)),
-                       [masked, idfa = event.trackingIdfa, done](const gm::HttpResponse& r) {
-                         if (r.error != gm::HttpError::None)
-                           Log::WarningFormat("[quoll] Failed to send impression event.\nException:{0}\nMessage:\n{1}",
-                                              gm::HttpErrorName(r.error), r.errorMessage);
-                         else if (!r.ok())
-                           Log::ErrorFormat(
-                               "[quoll] Impression event failed server-side.\nHttp code:{0}\nMessage:\n{1}\nPayload: "
-                               "{2}",
-                               r.status, QuollProtocol::MaskIdentifier(r.body, idfa), masked);
-                         done(true);
-                       });
+  CrossPromoHttp::Send(CrossPromoHttp::PostJson(*url, std::move(body)), [masked, idfa = event.trackingIdfa,
+                                                                         done](const gm::HttpResponse& r) {
+    if (r.error != gm::HttpError::None)
+      Log::WarningFormat("[quoll] Failed to send impression event.\nException:{0}\nMessage:\n{1}",
+                         gm::HttpErrorName(r.error), r.errorMessage);
+    else if (!r.ok())
+      Log::ErrorFormat(
+          "[quoll] Impression event failed server-side.\nHttp code:{0}\nMessage:\n{1}\nPayload: "
+          "{2}",
+          r.status, QuollProtocol::MaskIdentifier(r.body, idfa), masked);
+    done(true);
+  });
 }
 
 }  // namespace Halvix::CrossPromo

@@ -25,7 +25,8 @@ class QuollImpressionTarget : public IImpressionTarget,
   int32_t Priority() const override { return -10; }
   void Initialize() override;
   void Deinitialize() override;
-  void ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo, std::function<void(bool)> done) override;
+  void ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo,
+                         std::function<void(bool)> done) override;
 
   const std::string& Idfa() const { return idfa_; }
   // The event's URL: "servers.quoll" of the settings file, else the configured service URL (read at each

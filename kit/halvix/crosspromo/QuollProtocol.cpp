@@ -104,7 +104,8 @@ std::optional<QuollProtocol::QueueResponse> QuollProtocol::ParseQueueResponse(st
 }
 
 std::vector<WaterfallEntry> QuollProtocol::ToEntries(AdUnit unit, const std::vector<Element>& elements,
-                                                     const std::string& bannerHtmlContainer, int bannerWidth) {
+                                                     const std::string& bannerHtmlContainer,
+                                                     int bannerWidth) {
   std::vector<WaterfallEntry> out;
   out.reserve(elements.size());
   auto asset = [](const Element& e, const char* kind) {

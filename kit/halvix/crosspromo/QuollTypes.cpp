@@ -30,10 +30,12 @@ void QuollTypes::Register() {
         .Field("useDifferentAppIdInEditor", &N::useDifferentAppIdInEditor)
         .Field("applicationIdentifier", &N::applicationIdentifier)
         .Field("editorIdfa", &N::editorIdfa);
-    TypeBuilder<QuollWaterfallSource>("Halvix.CrossPromo.QuollWaterfallSource").Implements<IWaterfallsSource>();
+    TypeBuilder<QuollWaterfallSource>("Halvix.CrossPromo.QuollWaterfallSource")
+        .Implements<IWaterfallsSource>();
     TypeBuilder<DefaultImpressionTarget>("Halvix.CrossPromo.DefaultImpressionTarget")
         .Implements<IImpressionTarget>();
-    TypeBuilder<QuollImpressionTarget>("Halvix.CrossPromo.QuollImpressionTarget").Implements<IImpressionTarget>();
+    TypeBuilder<QuollImpressionTarget>("Halvix.CrossPromo.QuollImpressionTarget")
+        .Implements<IImpressionTarget>();
     TypeBuilder<RedirectAndOpenStoreClickTarget>("Halvix.CrossPromo.RedirectAndOpenStoreClickTarget")
         .Implements<IClickTarget>();
     TypeBuilder<DefaultClickTarget>("Halvix.CrossPromo.DefaultClickTarget").Implements<IClickTarget>();

@@ -79,8 +79,8 @@ void QuollWaterfallSource::ActOnConsent(ConsentStatus status) {
       if (subscription_) return;
       std::weak_ptr<QuollWaterfallSource> weak = weak_from_this();
       subscribedTo_ = environment_->consent;
-      subscription_ = environment_->consent->ConsentStatusChanged.Subscribe(
-          [weak](ConsentType type, ConsentStatus s) {
+      subscription_ =
+          environment_->consent->ConsentStatusChanged.Subscribe([weak](ConsentType type, ConsentStatus s) {
             if (auto self = weak.lock()) self->OnConsentStatusChanged(type, s);
           });
       return;
@@ -135,7 +135,8 @@ void QuollWaterfallSource::Query() {
     if (on) units.push_back(unit);
   if (units.empty()) {
     Log::Warning(
-        "[quoll] There's no ad unit for which 'Use' is marked as 'true' in the Quoll Config Node. Won't query "
+        "[quoll] There's no ad unit for which 'Use' is marked as 'true' in the Quoll Config Node. Won't "
+        "query "
         "service for ads.");
     return;
   }
@@ -167,8 +168,8 @@ void QuollWaterfallSource::OnAnswer(int attempt, const gm::HttpResponse& respons
     }
     if (response.status == 400) {
       Log::Error("[quoll] Bad Request. No retry attempts will be made.\nRequest sent:" +
-                 QuollProtocol::MaskIdentifier(body_, idfa_) + "\nResponse received:" +
-                 QuollProtocol::MaskIdentifier(response.body, idfa_));
+                 QuollProtocol::MaskIdentifier(body_, idfa_) +
+                 "\nResponse received:" + QuollProtocol::MaskIdentifier(response.body, idfa_));
       return;
     }
     if (response.status == 204) {
@@ -213,8 +214,9 @@ void QuollWaterfallSource::ProcessAnswer(const std::string& body) {
   // Deinitialised while the answer was on its way: no queue is set.
   if (!config_) return;
   if (answer->app != appId_)
-    Log::WarningFormat("[quoll] Queue response has a different app id than queried!. Queried: `{0}` Got: `{1}`",
-                       appId_, answer->app);
+    Log::WarningFormat(
+        "[quoll] Queue response has a different app id than queried!. Queried: `{0}` Got: `{1}`", appId_,
+        answer->app);
   if (!answer->hasAdUnits) {
     Log::Warning("[quoll] Queue response has no \"ad_units\"; no queue is set.");
     return;

@@ -19,7 +19,8 @@ namespace Halvix::CrossPromo {
 // queues to the unit controllers. Nothing is sent while the advertising-identifier consent is unknown; a
 // denial sends the all-zero identifier. Server errors are retried (3 attempts, 3 s apart); a bad request,
 // "no content" and transport errors are not. Main thread.
-class QuollWaterfallSource : public IWaterfallsSource, public std::enable_shared_from_this<QuollWaterfallSource> {
+class QuollWaterfallSource : public IWaterfallsSource,
+                             public std::enable_shared_from_this<QuollWaterfallSource> {
  public:
   static constexpr int MaxAttempts = 3;
   static constexpr double RetryWaitSeconds = 3.0;

@@ -64,12 +64,13 @@ TEST(HttpUrlTest, HostMatchesExactlyOrAsSubdomain) {
     const char* host;
     bool expected;
   } cases[] = {
-      {"play.google.com", true},          {"PLAY.GOOGLE.COM", true},
-      {"eu.play.google.com", true},       {"play.google.com.evil.example", false},
-      {"notplay.google.com", false},      {"evilplay.google.com", false},
-      {"google.com", false},              {"", false},
+      {"play.google.com", true},     {"PLAY.GOOGLE.COM", true},
+      {"eu.play.google.com", true},  {"play.google.com.evil.example", false},
+      {"notplay.google.com", false}, {"evilplay.google.com", false},
+      {"google.com", false},         {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(HttpUrl::HostIsOrUnder(c.host, "play.google.com"), c.expected) << c.host;
+  for (const auto& c : cases)
+    EXPECT_EQ(HttpUrl::HostIsOrUnder(c.host, "play.google.com"), c.expected) << c.host;
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ class CrossPromoTargetsTest : public ::testing::Test {
 TEST_F(CrossPromoTargetsTest, TrackingUrlImpressionsTryThreeTimesWithoutAWait) {
   DefaultImpressionTarget target;
   server_.Script("/imp/a", {{500, "down"}});
-  auto result = Run([&](auto done) { target.ExecuteImpression(AdUnit::Banner, Ad(server_.Url("/imp/a")), done); });
+  auto result =
+      Run([&](auto done) { target.ExecuteImpression(AdUnit::Banner, Ad(server_.Url("/imp/a")), done); });
   ASSERT_TRUE(result);
   EXPECT_FALSE(*result);
   EXPECT_EQ(server_.Requests("/imp/a").size(), 3u);
@@ -152,19 +153,15 @@ TEST_F(CrossPromoTargetsTest, QuollEventBodyAndItsOneAttempt) {
                {AdUnit::Rewarded, "rewarded"}};
   for (const auto& c : cases) {
     auto ad = Ad({}, server_.Url("/click/x"));
-    ASSERT_EQ(Run([&](auto done) { target->ExecuteImpression(c.unit, ad, done); }), std::optional<bool>(true));
+    ASSERT_EQ(Run([&](auto done) { target->ExecuteImpression(c.unit, ad, done); }),
+              std::optional<bool>(true));
     auto request = server_.Requests("/api/event").back();
     EXPECT_EQ(request.Header("Content-Type"), "application/json; charset=utf-8");
-    gm::Json expected = {{"tracking_idfa", ids_->answer.Id},
-                         {"tracking_idfv", nullptr},
-                         {"app_id", "com.tarnwick.gearmend"},
-                         {"event_type", "display"},
-                         {"placement_name", c.placement},
-                         {"promoted_app_name", "Promoted"},
-                         {"promoted_app_id", "com.t.promoted"},
-                         {"promoted_app_type", "game"},
-                         {"url", server_.Url("/click/x")},
-                         {"asset", server_.Url("/i.mp4")}};
+    gm::Json expected = {{"tracking_idfa", ids_->answer.Id},    {"tracking_idfv", nullptr},
+                         {"app_id", "com.tarnwick.gearmend"},   {"event_type", "display"},
+                         {"placement_name", c.placement},       {"promoted_app_name", "Promoted"},
+                         {"promoted_app_id", "com.t.promoted"}, {"promoted_app_type", "game"},
+                         {"url", server_.Url("/click/x")},      {"asset", server_.Url("/i.mp4")}};
     EXPECT_EQ(gm::Json::parse(request.body), expected);
   }
   // An ad with its own impression URL is not the Quoll target's.
@@ -179,7 +176,8 @@ TEST_F(CrossPromoTargetsTest, QuollEventBodyAndItsOneAttempt) {
             std::optional<bool>(true));
   test::StepFor(engine_, 1.0);
   EXPECT_EQ(server_.Requests().size(), before + 1);
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "[quoll] Impression event failed server-side.\nHttp code:500"));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Error, "[quoll] Impression event failed server-side.\nHttp code:500"));
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "\"tracking_idfa\":\"<advertising id>\""));
   for (const auto& l : console_.Lines()) EXPECT_EQ(l.text.find(ids_->answer.Id), std::string::npos) << l.text;
 }
@@ -208,15 +206,19 @@ TEST_F(CrossPromoTargetsTest, RedirectTargetOpensWhereTheLocationLeads) {
     Server::Answer answer;
     std::string opened;  // empty: nothing opened
   } cases[] = {
-      {"store page", {302, "", {{"Location", "https://play.google.com/store/apps/details?id=com.t.a&referrer=x"}}},
+      {"store page",
+       {302, "", {{"Location", "https://play.google.com/store/apps/details?id=com.t.a&referrer=x"}}},
        "market://details?id=com.t.a&referrer=x"},
-      {"store subdomain", {302, "", {{"Location", "https://eu.play.google.com/store/apps/details?id=c"}}},
+      {"store subdomain",
+       {302, "", {{"Location", "https://eu.play.google.com/store/apps/details?id=c"}}},
        "market://details?id=c"},
       {"relative", {302, "", {{"Location", "/landing/page?id=b"}}}, server_.Url("/landing/page?id=b")},
       {"relative to the path", {302, "", {{"Location", "next?id=b"}}}, server_.Url("/click/next?id=b")},
-      {"store name inside another host", {302, "", {{"Location", "https://play.google.com.evil.example/d?id=d"}}},
+      {"store name inside another host",
+       {302, "", {{"Location", "https://play.google.com.evil.example/d?id=d"}}},
        "https://play.google.com.evil.example/d?id=d"},
-      {"store name in the path", {302, "", {{"Location", "https://evil.example/play.google.com?id=e"}}},
+      {"store name in the path",
+       {302, "", {{"Location", "https://evil.example/play.google.com?id=e"}}},
        "https://evil.example/play.google.com?id=e"},
       {"store scheme", {302, "", {{"Location", "market://details?id=f"}}}, "market://details?id=f"},
       {"file", {302, "", {{"Location", "file:///sdcard/secret.txt"}}}, ""},
@@ -241,7 +243,8 @@ TEST_F(CrossPromoTargetsTest, RedirectTargetOpensWhereTheLocationLeads) {
       ASSERT_EQ(opened.size(), 1u);
       EXPECT_EQ(opened[0], c.opened == "{click}" ? click : c.opened);
     }
-    EXPECT_EQ(server_.Requests(click.substr(server_.Url().size())).size(), 1u) << "the redirect is not followed";
+    EXPECT_EQ(server_.Requests(click.substr(server_.Url().size())).size(), 1u)
+        << "the redirect is not followed";
   }
 }
 
@@ -258,7 +261,8 @@ TEST_F(CrossPromoTargetsTest, RedirectTargetLeavesOtherClicksToTheNextTarget) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run([&](auto done) { target.ExecuteClick(AdUnit::Banner, c.ad, done); }), std::optional<bool>(false));
+    EXPECT_EQ(Run([&](auto done) { target.ExecuteClick(AdUnit::Banner, c.ad, done); }),
+              std::optional<bool>(false));
   }
   EXPECT_EQ(server_.Requests("/click/a").size(), 0u);
   EXPECT_TRUE(OpenedSince(before).empty());
@@ -267,8 +271,9 @@ TEST_F(CrossPromoTargetsTest, RedirectTargetLeavesOtherClicksToTheNextTarget) {
   CrossPromoHttp::SetTimeout(std::chrono::milliseconds(300));
   server_.Script("/click/stall", {Server::Answer::Stall()});
   const auto start = std::chrono::steady_clock::now();
-  auto result = Run([&](auto done) { target.ExecuteClick(AdUnit::Banner, Ad({}, server_.Url("/click/stall")), done); },
-                    std::chrono::seconds(3));
+  auto result =
+      Run([&](auto done) { target.ExecuteClick(AdUnit::Banner, Ad({}, server_.Url("/click/stall")), done); },
+          std::chrono::seconds(3));
   EXPECT_EQ(result, std::optional<bool>(false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
@@ -279,7 +284,8 @@ TEST_F(CrossPromoTargetsTest, DefaultClickTargetOpensTheAlternativeOrTheTracking
   server_.Script("/landed", {{200, "ok"}});
   size_t before = gm::UrlOpener::Opened().size();
   EXPECT_EQ(Run([&](auto done) {
-              target.ExecuteClick(AdUnit::Rewarded, Ad({}, server_.Url("/click/t"), "https://alt.example/r"), done);
+              target.ExecuteClick(AdUnit::Rewarded, Ad({}, server_.Url("/click/t"), "https://alt.example/r"),
+                                  done);
             }),
             std::optional<bool>(true));
   EXPECT_EQ(OpenedSince(before), std::vector<std::string>{"https://alt.example/r"});
@@ -287,15 +293,18 @@ TEST_F(CrossPromoTargetsTest, DefaultClickTargetOpensTheAlternativeOrTheTracking
   EXPECT_EQ(server_.Requests("/landed").size(), 1u) << "the tracking ping follows its redirects";
 
   before = gm::UrlOpener::Opened().size();
-  EXPECT_EQ(Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad({}, server_.Url("/click/u")), done); }),
-            std::optional<bool>(true));
+  EXPECT_EQ(
+      Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad({}, server_.Url("/click/u")), done); }),
+      std::optional<bool>(true));
   EXPECT_EQ(OpenedSince(before), std::vector<std::string>{server_.Url("/click/u")});
-  EXPECT_EQ(Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad(), done); }), std::optional<bool>(false));
+  EXPECT_EQ(Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad(), done); }),
+            std::optional<bool>(false));
 
   // Addresses of other schemes are never handed to the system.
   before = gm::UrlOpener::Opened().size();
-  EXPECT_EQ(Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad({}, {}, "file:///etc/passwd"), done); }),
-            std::optional<bool>(true));
+  EXPECT_EQ(
+      Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad({}, {}, "file:///etc/passwd"), done); }),
+      std::optional<bool>(true));
   EXPECT_TRUE(OpenedSince(before).empty());
 }
 

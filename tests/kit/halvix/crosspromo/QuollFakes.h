@@ -73,7 +73,8 @@ inline bool StepUntil(gm::Engine& engine, const std::function<bool()>& done, dou
   return true;
 }
 inline void StepFor(gm::Engine& engine, double seconds) {
-  StepUntil(engine, [] { return false; }, seconds);
+  StepUntil(
+      engine, [] { return false; }, seconds);
 }
 
 }  // namespace Halvix::CrossPromo::test

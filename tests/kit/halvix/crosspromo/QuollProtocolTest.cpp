@@ -63,7 +63,8 @@ TEST(QuollProtocolTest, MaskingHidesEveryCopyOfTheIdentifierOnly) {
             "{\"idfa\":\"<advertising id>\",\"echo\":\"<advertising id>\"}");
   EXPECT_EQ(QuollProtocol::MaskIdentifier("nothing here", id), "nothing here");
   const std::string zero = QuollProtocol::DefaultIdfa;
-  EXPECT_EQ(QuollProtocol::MaskIdentifier("{\"idfa\":\"" + zero + "\"}", zero), "{\"idfa\":\"" + zero + "\"}");
+  EXPECT_EQ(QuollProtocol::MaskIdentifier("{\"idfa\":\"" + zero + "\"}", zero),
+            "{\"idfa\":\"" + zero + "\"}");
 }
 
 TEST(QuollProtocolTest, ConfigurationReadFromTheKitsDocumentAndUpgraded) {
@@ -77,7 +78,8 @@ TEST(QuollProtocolTest, ConfigurationReadFromTheKitsDocumentAndUpgraded) {
   QuollConfigNode node;
   ASSERT_TRUE(node.LoadFrom(*tree));
   EXPECT_TRUE(node.isUpToDateWithConfig);
-  EXPECT_EQ(node.serviceUrl, QuollConfigNode::DefaultServiceUrl) << "the former plain-HTTP default is upgraded";
+  EXPECT_EQ(node.serviceUrl, QuollConfigNode::DefaultServiceUrl)
+      << "the former plain-HTTP default is upgraded";
   EXPECT_FALSE(node.queryForBanners);
   EXPECT_TRUE(node.queryForRewarded);
   node.serviceUrl = "https://other.example/";

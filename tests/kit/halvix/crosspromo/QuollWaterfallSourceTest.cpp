@@ -68,12 +68,14 @@ class QuollWaterfallSourceTest : public ::testing::Test {
     source_ = std::make_shared<QuollWaterfallSource>();
     source_->SetEnvironmentForTests(env_);
     source_->SetConfigForTests(config_);
-    source_->Initialize([this](AdUnit u) -> IAdUnitController* { return &controllers_[static_cast<int>(u)]; });
+    source_->Initialize(
+        [this](AdUnit u) -> IAdUnitController* { return &controllers_[static_cast<int>(u)]; });
   }
   size_t Posts() const { return server_.Requests("/api/queue").size(); }
   gm::Json Body(size_t i = 0) const { return gm::Json::parse(server_.Requests("/api/queue").at(i).body); }
   bool WaitPosts(size_t n, double seconds = 10) {
-    return test::StepUntil(engine_, [&] { return Posts() >= n; }, seconds);
+    return test::StepUntil(
+        engine_, [&] { return Posts() >= n; }, seconds);
   }
   // Engine times of the log lines that contain part.
   std::vector<double> TimesOf(std::string_view part) const {
@@ -155,15 +157,14 @@ TEST_F(QuollWaterfallSourceTest, QueueRequestBodyNamesTheEnabledUnitsInOrder) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.query, "") << "the service URL's path and query are replaced";
   EXPECT_EQ(request.Header("Content-Type"), "application/json; charset=utf-8");
-  gm::Json expected = {{"idfa", ids_->answer.Id},
-                       {"idfv", nullptr},
-                       {"app_id", "com.tarnwick.gearmend"},
-                       {"device_region", "DE"},
-                       {"device_language", "de"},
-                       {"ad_units", {"banner", "video", "interstitial", "rewarded"}}};
+  gm::Json expected = {
+      {"idfa", ids_->answer.Id},           {"idfv", nullptr},
+      {"app_id", "com.tarnwick.gearmend"}, {"device_region", "DE"},
+      {"device_language", "de"},           {"ad_units", {"banner", "video", "interstitial", "rewarded"}}};
   EXPECT_EQ(Body(), expected);
   EXPECT_TRUE(Body()["idfv"].is_null());
-  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Querying " + server_.Url("/api/queue") + " on attempt 1 of 3"));
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Info, "Querying " + server_.Url("/api/queue") + " on attempt 1 of 3"));
 
   // Only the flagged units are asked for, and only their queues of the answer are read.
   source_->Deinitialize();
@@ -172,7 +173,8 @@ TEST_F(QuollWaterfallSourceTest, QueueRequestBodyNamesTheEnabledUnitsInOrder) {
   Start();
   ASSERT_TRUE(WaitPosts(2));
   EXPECT_EQ(Body(1)["ad_units"], gm::Json::array({"rewarded"}));
-  ASSERT_TRUE(test::StepUntil(engine_, [&] { return AnyQueueSet(); }, 5));
+  ASSERT_TRUE(test::StepUntil(
+      engine_, [&] { return AnyQueueSet(); }, 5));
   test::StepFor(engine_, 0.2);
   EXPECT_EQ(controllers_[static_cast<int>(AdUnit::Rewarded)].received.size(), 1u);
   for (AdUnit u : {AdUnit::Banner, AdUnit::EmbeddedSquare, AdUnit::Interstitial})
@@ -203,7 +205,8 @@ TEST_F(QuollWaterfallSourceTest, ServerErrorsAreRetriedThreeSecondsApartAtMostTh
   consent_->statuses[ConsentType::AdvertisingIdentifier] = ConsentStatus::Denied;
   server_.Script("/api/queue", {{500, "down"}, {503, "busy"}, {200, kFullAnswer}});
   Start();
-  ASSERT_TRUE(test::StepUntil(engine_, [&] { return AnyQueueSet(); }, 15));
+  ASSERT_TRUE(test::StepUntil(
+      engine_, [&] { return AnyQueueSet(); }, 15));
   EXPECT_EQ(Posts(), 3u);
   auto waits = TimesOf("Waiting 3 seconds to retry.");
   auto sends = TimesOf("Querying ");
@@ -237,7 +240,8 @@ TEST_F(QuollWaterfallSourceTest, BadRequestNoContentAndNoConnectionAreNotRetried
     gm::LogLevel level;
     const char* line;
   } cases[] = {
-      {{400, R"({"error": "bad idfa 8c4f2a9e-1d3b-4e5f-9a7c-2b6d8e0f1a3c"})"}, gm::LogLevel::Error,
+      {{400, R"({"error": "bad idfa 8c4f2a9e-1d3b-4e5f-9a7c-2b6d8e0f1a3c"})"},
+       gm::LogLevel::Error,
        "[quoll] Bad Request. No retry attempts will be made.\nRequest sent:{"},
       {{204, ""}, gm::LogLevel::Info, "successful, but no content is available for this app."},
   };
@@ -247,7 +251,8 @@ TEST_F(QuollWaterfallSourceTest, BadRequestNoContentAndNoConnectionAreNotRetried
     server_.Script("/api/queue", {c.answer, {200, kFullAnswer}});
     size_t before = Posts();
     Start();
-    ASSERT_TRUE(test::StepUntil(engine_, [&] { return console_.Contains(c.level, c.line); }, 5));
+    ASSERT_TRUE(test::StepUntil(
+        engine_, [&] { return console_.Contains(c.level, c.line); }, 5));
     test::StepFor(engine_, 4.0);
     EXPECT_EQ(Posts(), before + 1);
     EXPECT_FALSE(AnyQueueSet());
@@ -337,7 +342,8 @@ TEST_F(QuollWaterfallSourceTest, AnswersThatSetNoQueue) {
     console_.Clear();
     server_.Script("/api/queue", {{200, c.body}});
     Start();
-    ASSERT_TRUE(test::StepUntil(engine_, [&] { return console_.Contains(c.level, c.line); }, 5));
+    ASSERT_TRUE(test::StepUntil(
+        engine_, [&] { return console_.Contains(c.level, c.line); }, 5));
     EXPECT_FALSE(AnyQueueSet());
     source_->Deinitialize();
   }
