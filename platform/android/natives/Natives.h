@@ -10,6 +10,7 @@ namespace gm::android {
 //   (PrivacyPopupNative) java.util.Locale                                              the device locale
 //   (LocaleNative) gm.android.ActivityHost                        the current activity and its package
 //   manager (PackageManagerNative)
+//   com.tarnwick.crosspromotion.WebView*  the cross-promotion web views (WebViewNative)
 class Natives {
  public:
   static void Install();
