@@ -6,6 +6,7 @@
 #include "kit/plinth/AdvertisingIdService.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
 #include "platform/android/UrlOpener.h"
+#include "platform/core/WallClock.h"
 
 namespace gearmend_app {
 
@@ -42,6 +43,15 @@ gm::Json KitReport::AdvertisingId() {
 gm::Json KitReport::OpenedUrls() {
   gm::Json out = gm::Json::array();
   for (const auto& url : gm::UrlOpener::Opened()) out.push_back(url);
+  return out;
+}
+
+// The daily section: one key per kind of daily content, each in its own block.
+gm::Json KitReport::Daily() {
+  gm::Json out = gm::Json::object();
+  out["now"] = gm::WallClock::LocalNow().ToIso();
+  // Quests: today's selection, in order.
+  out["quests"] = gm::Json::array();
   return out;
 }
 
