@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "kit/halvix/assets/IAssetsService.h"
 #include "kit/halvix/core/ArgumentOutOfRangeException.h"
 #include "kit/halvix/core/Config.h"
 #include "kit/halvix/core/Exceptions.h"
+#include "kit/halvix/core/IApplicationMetadataService.h"
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/TypeRegistry.h"
 #include "kit/halvix/crosspromo/BannerController.h"
@@ -13,6 +15,8 @@
 #include "kit/halvix/crosspromo/EmbeddedSquareController.h"
 #include "kit/halvix/crosspromo/InterstitialController.h"
 #include "kit/halvix/crosspromo/RewardedController.h"
+#include "kit/halvix/privacy/IAdvertisingIdService.h"
+#include "kit/halvix/privacy/IConsentService.h"
 
 namespace Halvix::CrossPromo {
 
@@ -62,6 +66,11 @@ CrossPromoService::CrossPromoService()
 }
 
 CrossPromoService::~CrossPromoService() = default;
+
+std::vector<std::type_index> CrossPromoService::StartAfter() const {
+  return {typeid(Privacy::IConsentService), typeid(AdvertisingId::IAdvertisingIdService),
+          typeid(Assets::IAssetsService), typeid(Metadata::IApplicationMetadataService)};
+}
 
 bool CrossPromoService::ValidUnit(AdUnit adUnit) {
   return static_cast<int32_t>(adUnit) >= 0 && static_cast<int32_t>(adUnit) <= 3;
