@@ -6,7 +6,13 @@
 #include "game/core/Game.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/UserInterface.h"
+#include "game/screens/SettingsButton.h"
 #include "game/screens/ShopScreens.h"
+#include "game/notifications/NotificationsConsentButton.h"
+#include "platform/ui/RectTransform.h"
+#include "game/daily/DailyCarsScreens.h"
+#include "game/notifications/NotificationScreens.h"
+#include "game/notifications/NotificationsReport.h"
 #endif
 
 namespace gearmend_app {
@@ -19,6 +25,16 @@ void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
+  Gearmend::NotificationScreens::Register();
+  Gearmend::DailyCarsScreens::Register();
+  // The reminders switch on the settings panel, under the vibration switch.
+  Gearmend::InterfaceBuilder::AddPart("settingsReminders", [](Gearmend::InterfaceBuilder::Parts& parts) {
+    auto* settings = dynamic_cast<Gearmend::SettingsButton*>(parts.ui ? parts.ui->settingsButton.Get() : nullptr);
+    if (!settings || !settings->panel) return;
+    gm::RectTransform& row = Gearmend::ShopScreens::AddSettingsRow(*settings, "notifications", "REMINDERS");
+    if (auto* b = Gearmend::NotificationScreens::BuildConsentButton(row, 0.5f, 0.5f, 0, 0))
+      b->transform().SetLocalScale({0.75f, 0.75f, 0.75f});
+  });
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();
@@ -27,6 +43,12 @@ gm::Json GameHooks::Screens() {
   gm::Json out = gm::Json::array();
   for (const std::string& s : Gearmend::UserInterface::ScreensShown()) out.push_back(s);
   return out;
+}
+gm::Json GameHooks::DailyCars() {
+  return Gearmend::DailyCarsScreens::Report();
+}
+gm::Json GameHooks::PendingNotifications() {
+  return Gearmend::NotificationsReport::Pending();
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
@@ -41,6 +63,12 @@ gm::Json GameHooks::State() {
   return gm::Json::object();
 }
 gm::Json GameHooks::Screens() {
+  return gm::Json::array();
+}
+gm::Json GameHooks::DailyCars() {
+  return gm::Json::array();
+}
+gm::Json GameHooks::PendingNotifications() {
   return gm::Json::array();
 }
 std::vector<std::string> GameHooks::StateFields() {

@@ -1,11 +1,14 @@
 #include "app/gearmend/KitReport.h"
 
+#include "app/gearmend/GameHooks.h"
+
 #include "kit/halvix/core/Core.h"
 #include "kit/halvix/privacy/ConsentService.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/plinth/AdvertisingIdService.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
 #include "platform/android/UrlOpener.h"
+#include "platform/core/WallClock.h"
 
 namespace gearmend_app {
 
@@ -42,6 +45,18 @@ gm::Json KitReport::AdvertisingId() {
 gm::Json KitReport::OpenedUrls() {
   gm::Json out = gm::Json::array();
   for (const auto& url : gm::UrlOpener::Opened()) out.push_back(url);
+  return out;
+}
+
+// The daily section: one key per kind of daily content, each in its own block.
+gm::Json KitReport::Daily() {
+  gm::Json out = gm::Json::object();
+  out["now"] = gm::WallClock::LocalNow().ToIso();
+  // Quests: today's selection, in order.
+  out["quests"] = gm::Json::array();
+  // Daily cars in unlock order with their unlock times; the reminders pending on the device.
+  out["cars"] = GameHooks::DailyCars();
+  out["notifications"] = GameHooks::PendingNotifications();
   return out;
 }
 

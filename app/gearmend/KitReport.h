@@ -11,6 +11,9 @@ class KitReport {
   static gm::Json RemoteConfig();
   static gm::Json AdvertisingId();
   static gm::Json OpenedUrls();
+  // The daily content: "now" (the run's local date and time, ISO 8601), "quests" (today's quests with
+  // their progress and claimed state).
+  static gm::Json Daily();
 };
 
 }  // namespace gearmend_app

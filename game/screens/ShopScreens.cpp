@@ -511,14 +511,7 @@ gm::RectTransform& ShopScreens::BuildSettingsPanel(gm::Transform& root, Settings
   button.hiddenPosition = {0, 0, 0};
   button.labelShownPosition = {-250, 0, 0};
   button.labelHiddenPosition = {0, 0, 0};
-  // Row 0: vibrations. Row 1 is left for the reminders switch.
-  gm::RectTransform& row = UiKit::Box("vibrationsRow", &panel, {0.5f, 1}, {0, -95}, {130, 130});
-  gm::RectTransform& caption =
-      UiKit::Panel("vibrationsCaption", &row, {0.5f, 0.5f}, {0, 0}, {300, 84}, UiKit::Card, UiKit::PanelRim, 42);
-  caption.sceneObject().GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
-  UiKit::Text("vibrationsCaptionLabel", &caption, {0.5f, 0.5f}, {-20, 0}, {240, 70}, "VIBRATION", 34);
-  caption.SetLocalPosition(button.labelHiddenPosition);
-  button.labels.emplace_back(&caption);
+  gm::RectTransform& row = AddSettingsRow(button, "vibrations", "VIBRATION");
   gm::Button* toggle = UiKit::IconButton("vibrationsButton", &row, {0.5f, 0.5f}, {0, 0}, 110, "vibration");
   gm::RectTransform& off = UiKit::Box("vibrationsOff", &row, {1, 0}, {-16, 16}, {48, 48});
   off.sceneObject().AddComponent<gm::Image>()->SetColor(gm::Color(0.95f, 0.3f, 0.25f, 1));
@@ -535,6 +528,27 @@ gm::RectTransform& ShopScreens::BuildSettingsPanel(gm::Transform& root, Settings
   panel.SetLocalPosition(button.hiddenPosition);
   panel.sceneObject().SetActive(false);
   return panel;
+}
+
+gm::RectTransform& ShopScreens::AddSettingsRow(SettingsButton& button, const std::string& name,
+                                               const std::string& caption) {
+  constexpr float kRow = 155;
+  auto* panel = dynamic_cast<gm::RectTransform*>(button.panel.Get());
+  float index = static_cast<float>(button.labels.size());
+  if (index > 0) {
+    // Grown downwards: the top stays under the gear.
+    panel->SetSizeDelta(panel->sizeDelta() + gm::Vector2(0, kRow));
+    button.shownPosition.y -= kRow / 2;
+    if (panel->sceneObject().activeSelf()) panel->SetLocalPosition(button.shownPosition);
+  }
+  gm::RectTransform& row = UiKit::Box(name + "Row", panel, {0.5f, 1}, {0, -95 - kRow * index}, {130, 130});
+  gm::RectTransform& pill =
+      UiKit::Panel(name + "Caption", &row, {0.5f, 0.5f}, {0, 0}, {300, 84}, UiKit::Card, UiKit::PanelRim, 42);
+  pill.sceneObject().GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
+  UiKit::Text(name + "CaptionLabel", &pill, {0.5f, 0.5f}, {-20, 0}, {240, 70}, caption, 34);
+  pill.SetLocalPosition(button.labelHiddenPosition);
+  button.labels.emplace_back(&pill);
+  return row;
 }
 
 ShopScreens::Panels ShopScreens::Build(gm::Transform& canvas, std::function<void()> nextPhase,

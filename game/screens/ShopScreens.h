@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 namespace gm {
 class RectTransform;
@@ -54,6 +55,10 @@ class ShopScreens {
   // switch; the panel starts closed. Returns the panel (one row of 130 at the top; a further switch goes
   // below it, with the panel and its shown position grown to match).
   static gm::RectTransform& BuildSettingsPanel(gm::Transform& root, SettingsButton& button);
+  // One more row of the settings panel, below the others, with its caption sliding out beside it: the
+  // panel grows to hold it. Returns the row (130 x 130) for the switch.
+  static gm::RectTransform& AddSettingsRow(SettingsButton& button, const std::string& name,
+                                           const std::string& caption);
   // A car button's card under parent, inactive until its component has its fields; then the look, filled
   // into the button's fields: the car's picture, stars, best precision and power, the buy, video and
   // locked choices and the loading cover. The template "UI/car_button" is this look; a daily car's template
