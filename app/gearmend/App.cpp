@@ -25,6 +25,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/WallClock.h"
 #include "platform/files/AppFolders.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -91,6 +92,11 @@ int App::Run() {
       std::fprintf(stderr, "gearmend: %s\n", error.c_str());
       return 2;
     }
+  }
+  // --now: the wall clock starts at that local moment (in its zone, when it names one) and runs with the run.
+  if (options_.now) {
+    if (options_.now->hasOffset) gm::WallClock::SetZone(options_.now->offsetMinutes);
+    gm::WallClock::StartAt(gm::WallClock::ToUtc(*options_.now));
   }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
@@ -226,6 +232,7 @@ gm::Json App::BuildReport() {
   report["remote_config"] = KitReport::RemoteConfig();
   report["advertising_id"] = KitReport::AdvertisingId();
   report["opened_urls"] = KitReport::OpenedUrls();
+  report["daily"] = KitReport::Daily();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();

@@ -8,6 +8,7 @@
 #include "kit/plinth/TesterGUI.h"
 #include "platform/android/UrlOpener.h"
 #include "platform/render/ImmediateGui.h"
+#include "platform/core/WallClock.h"
 
 namespace gearmend_app {
 
@@ -51,6 +52,15 @@ gm::Json KitReport::TesterOverlay() {
   Tarnwick::TesterGUI* t = Tarnwick::TesterGUI::Instance();
   if (!t) return nullptr;
   return {{"open", !t->Hidden()}, {"buttons_drawn", gm::ImmediateGui::Get().buttonsDrawn()}};
+}
+
+// The daily section: one key per kind of daily content, each in its own block.
+gm::Json KitReport::Daily() {
+  gm::Json out = gm::Json::object();
+  out["now"] = gm::WallClock::LocalNow().ToIso();
+  // Quests: today's selection, in order.
+  out["quests"] = gm::Json::array();
+  return out;
 }
 
 }  // namespace gearmend_app

@@ -226,13 +226,20 @@ void MediationSdk::LoadRewarded() {
     rewardedLoading_ = false;
     if (fills) {
       rewardedReady_ = true;
-      Native([this] { RewardedAvailabilityChanged.Raise(true); });
+      AnnounceRewarded(true);
     } else {
-      Native([this] { RewardedAvailabilityChanged.Raise(false); });
+      AnnounceRewarded(false);
       // A device keeps trying in the background.
       After(std::max(settings_.loadLatency, 1.0) * 5, [this] { LoadRewarded(); });
     }
   });
+}
+
+// Like the device SDK, only changes are announced: background retries that keep failing stay quiet.
+void MediationSdk::AnnounceRewarded(bool available) {
+  if (rewardedAnnounced_ == available) return;
+  rewardedAnnounced_ = available;
+  Native([this, available] { RewardedAvailabilityChanged.Raise(available); });
 }
 
 void MediationSdk::ShowInterstitial(const std::string& placement) {
@@ -250,7 +257,7 @@ void MediationSdk::ShowRewardedVideo(const std::string& placement) {
     return;
   }
   rewardedReady_ = false;
-  Native([this] { RewardedAvailabilityChanged.Raise(false); });
+  AnnounceRewarded(false);
   Open(Kind::Rewarded, placement);
 }
 

@@ -146,6 +146,7 @@ class MediationSdk : public EngineSystem {
 
   double Now() const;
   void After(double seconds, std::function<void()> action);
+  void AnnounceRewarded(bool available);
   // The native side answers from its worker thread; the binding posts raise to the main thread.
   void Native(std::function<void()> raise);
   void WorkerLoop();
@@ -172,6 +173,7 @@ class MediationSdk : public EngineSystem {
   std::map<std::string, std::string> metaData_, segment_;
   bool interstitialLoading_ = false, interstitialReady_ = false;
   bool rewardedLoading_ = false, rewardedReady_ = false;
+  std::optional<bool> rewardedAnnounced_;
   bool bannerLoading_ = false, bannerLoaded_ = false, bannerVisible_ = false;
   int interstitialLoads_ = 0, rewardedLoads_ = 0, bannerLoads_ = 0, showCount_ = 0;
   uint64_t bannerGeneration_ = 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/android/natives/AdvertisingIdNative.h"
+#include "platform/android/natives/AnalyticsNative.h"
 #include "platform/android/natives/LocaleNative.h"
 #include "platform/android/natives/PackageManagerNative.h"
 #include "platform/android/natives/PrivacyPopupNative.h"
@@ -18,6 +19,7 @@ void Natives::Install() {
     PrivacyPopupNative::Register();
     LocaleNative::Register();
     PackageManagerNative::Register();
+    AnalyticsNative::Register();
   });
 }
 
