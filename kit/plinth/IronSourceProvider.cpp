@@ -383,11 +383,11 @@ void IronSourceProvider::OnImpression(gm::ImpressionData impression) {
     for (const auto& [key, value] : impression.all) record[key] = value;
     impressionTracker_->TrackImpression(&record, AdMediationName, revenue);
   }
-  RevenueAnalytics::LogEvent("ad_impression", {{"ad_platform", "ironSource"},
+  RevenueAnalytics::LogEvent("ad_impression", {{"ad_platform", std::string("ironSource")},
                                                {"ad_source", impression.adNetwork},
                                                {"ad_format", impression.adUnit},
                                                {"ad_unit_name", impression.instanceName},
-                                               {"currency", "USD"},
+                                               {"currency", std::string("USD")},
                                                {"value", revenue}});
   auto remote = RemoteConfigLink::Get();
   if (remote && remote->IsRemoteConfigLoaded()) {

@@ -1,5 +1,6 @@
 #include "kit/plinth/RevenueAnalytics.h"
 
+#include "kit/halvix/core/Core.h"
 #include "platform/core/StaticRegistry.h"
 
 namespace Tarnwick {
@@ -10,6 +11,10 @@ RevenueAnalytics::Links& Current() {
   return links;
 }
 const bool registered = gm::StaticRegistry::Register([] { Current() = {}; });
+
+std::shared_ptr<Halvix::Firebase::IFirebaseService> Service() {
+  return Halvix::Core::GetService<Halvix::Firebase::IFirebaseService>();
+}
 }  // namespace
 
 void RevenueAnalytics::Set(Links links) {
@@ -17,12 +22,15 @@ void RevenueAnalytics::Set(Links links) {
   Current() = std::move(links);
 }
 
-void RevenueAnalytics::LogEvent(const std::string& name, const gm::Json& parameters) {
-  if (Current().logEvent) Current().logEvent(name, parameters);
+void RevenueAnalytics::LogEvent(const std::string& name,
+                                const Halvix::Firebase::AnalyticsParameters& parameters) {
+  if (Current().logEvent) return Current().logEvent(name, parameters);
+  if (auto service = Service()) service->LogEvent(name, parameters);
 }
 
 void RevenueAnalytics::LogEventOnce(const std::string& name) {
-  if (Current().logEventOnce) Current().logEventOnce(name);
+  if (Current().logEventOnce) return Current().logEventOnce(name);
+  if (auto service = Service()) service->LogEventOnce(name);
 }
 
 std::string RevenueAnalytics::AttributionId() {

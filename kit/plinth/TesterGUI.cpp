@@ -2,8 +2,12 @@
 
 #include <cctype>
 #include <regex>
+#include <stdexcept>
 #include <utility>
 
+#include "kit/halvix/core/Core.h"
+#include "kit/plinth/IFirebaseCrashlyticsService.h"
+#include "kit/plinth/IFirebaseService.h"
 #include "kit/plinth/Plinth.h"
 #include "kit/plinth/RemoteConfigLink.h"
 #include "kit/plinth/RevenueAnalytics.h"
@@ -241,11 +245,14 @@ bool TesterGUI::Press(const std::string& label) {
   } else if (label == "Exit Tester Mode") {
     Hide();
   } else if (label == "Firebase Log Event") {
-    RevenueAnalytics::LogEvent("testEvent", {{"keyA", 1.0f}, {"keyB", "val2"}, {"keyC", 15}});
+    if (Halvix::Core::GetService<Halvix::Firebase::IFirebaseService>())
+      RevenueAnalytics::LogEvent("testEvent", {{"keyA", 1.0f}, {"keyB", std::string("val2")}, {"keyC", 15}});
   } else if (label == "Firebase Fetch RemoteConfig") {
     if (auto remote = RemoteConfigLink::Get()) remote->FetchRemoteConfig();
   } else if (label == "CRASH TEST") {
     // A recorded, non-fatal test exception: the game goes on.
+    if (auto crash = Halvix::Core::GetService<Halvix::Firebase::IFirebaseCrashlyticsService>())
+      crash->LogException(std::runtime_error("TesterGUI :: CRASH TEST"));
     gm::Console::Error("TesterGUI :: CRASH TEST :: a test exception was recorded");
   } else if (label == "IronSource integration test") {
     gm::MediationSdk::Get().ValidateIntegration();

@@ -48,6 +48,7 @@ class AdImpressionTrackerTest : public AdsFixture {
     std::lock_guard lock(linesMutex);
     lines.clear();
     onceEvents.clear();
+    events.clear();
     onceSent.clear();
   }
   // What every engine run needs: the server in the settings, a clock on engine time, the consent, the
@@ -64,7 +65,9 @@ class AdImpressionTrackerTest : public AdsFixture {
     });
     consent->status[ConsentLink::Analytics] = ConsentLink::Granted;
     ConsentLink::Set(consent);
-    RevenueAnalytics::Set({nullptr,
+    RevenueAnalytics::Set({[this](const std::string& name, const Halvix::Firebase::AnalyticsParameters& p) {
+                             events.emplace_back(name, p);
+                           },
                            [this](const std::string& name) {
                              if (onceSent.insert(name).second) onceEvents.push_back(name);
                            },
@@ -115,6 +118,7 @@ class AdImpressionTrackerTest : public AdsFixture {
   int listener = 0;
   std::mutex linesMutex;
   std::vector<std::string> lines;
+  std::vector<std::pair<std::string, Halvix::Firebase::AnalyticsParameters>> events;
   std::vector<std::string> onceEvents;
   std::set<std::string> onceSent;
 };
@@ -183,6 +187,17 @@ TEST_F(AdImpressionTrackerTest, ImpressionsOfTheSdkAreQueuedUnlessSwitchedOff) {
       EXPECT_EQ(body["adUnit"], "banner");
       EXPECT_EQ(body["ad_mediation"], "IronSource");
     }
+    // The analytics event goes either way.
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, "ad_impression");
+    using V = Halvix::Firebase::AnalyticsValue;
+    EXPECT_EQ(events[0].second,
+              (Halvix::Firebase::AnalyticsParameters{{"ad_platform", V(std::string("ironSource"))},
+                                                     {"ad_source", V(std::string("standin_network"))},
+                                                     {"ad_format", V(std::string("banner"))},
+                                                     {"ad_unit_name", V(std::string("banner_instance"))},
+                                                     {"currency", V(std::string("USD"))},
+                                                     {"value", V(0.002)}}));
   }
 }
 

@@ -9,7 +9,6 @@
 
 #include "kit/plinth/AdsFixture.h"
 #include "kit/plinth/Plinth.h"
-#include "kit/plinth/RevenueAnalytics.h"
 #include "platform/core/Console.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
@@ -233,13 +232,8 @@ TEST_F(TesterGUITest, OpenedItTracesTheFacadeEventsAndItsButtonsAct) {
   engine->Step();
   EXPECT_EQ(gm::ImmediateGui::Get().buttonsDrawn(), 0);
 
-  std::vector<std::pair<std::string, gm::Json>> events;
-  RevenueAnalytics::Set(
-      {[&](const std::string& n, const gm::Json& p) { events.emplace_back(n, p); }, nullptr, nullptr});
+  // Without an analytics service the test event goes nowhere, and nothing breaks.
   EXPECT_TRUE(t->Press("Firebase Log Event"));
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].first, "testEvent");
-  EXPECT_EQ(events[0].second, gm::Json({{"keyA", 1.0}, {"keyB", "val2"}, {"keyC", 15}}));
   const int fetches = remote->fetches;
   EXPECT_TRUE(t->Press("Firebase Fetch RemoteConfig"));
   EXPECT_EQ(remote->fetches, fetches + 1);
