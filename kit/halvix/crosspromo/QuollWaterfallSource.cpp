@@ -89,8 +89,7 @@ void QuollWaterfallSource::ActOnConsent(ConsentStatus status) {
       FetchIdentifierAndQuery();
       return;
     case ConsentStatus::Denied:
-      idfa_ = QuollProtocol::DefaultIdfa;
-      Query();
+      Query();  // with the all-zero identifier it starts with; nothing fetched it
       return;
   }
 }
