@@ -1,6 +1,7 @@
 #include "app/gearmend/KitReport.h"
 
 #include "kit/halvix/core/Core.h"
+#include "kit/halvix/crosspromo/CrossPromoService.h"
 #include "kit/halvix/privacy/ConsentService.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/plinth/AdvertisingIdService.h"
@@ -38,6 +39,19 @@ gm::Json KitReport::AdvertisingId() {
   return {{"answered", info.has_value()},
           {"supported", info ? info->IsSupported : false},
           {"consent", Privacy::ToString(service->GetCachedConsentStatus())}};
+}
+
+gm::Json KitReport::CrossPromotion() {
+  auto service = Core::GetService<CrossPromo::CrossPromoService>();
+  if (!service) return nullptr;
+  gm::Json units = gm::Json::array(), events = gm::Json::array();
+  for (int u = 0; u < 4; ++u)
+    if (auto* c = service->GetController(static_cast<CrossPromo::AdUnit>(u)); c && c->IsAvailable())
+      units.push_back(std::string(CrossPromo::AdUnitName(static_cast<CrossPromo::AdUnit>(u))));
+  for (const auto& e : service->ReportedEvents())
+    events.push_back(
+        {{"kind", e.kind}, {"unit", std::string(CrossPromo::AdUnitName(e.unit))}, {"app", e.promotedAppId}});
+  return {{"started", service->HasStarted()}, {"units", units}, {"events", events}};
 }
 
 gm::Json KitReport::OpenedUrls() {
