@@ -4,9 +4,10 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
+#include "game/daily/DailyQuestsScreens.h"
 #include "game/screens/InterfaceBuilder.h"
-#include "game/screens/UserInterface.h"
 #include "game/screens/ShopScreens.h"
+#include "game/screens/UserInterface.h"
 #endif
 
 namespace gearmend_app {
@@ -19,6 +20,7 @@ void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
+  Gearmend::DailyQuestsScreens::Register();
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();

@@ -8,6 +8,10 @@
 #include "platform/android/UrlOpener.h"
 #include "platform/core/WallClock.h"
 
+#ifdef GM_WITH_GAME
+#include "game/daily/DailyQuests.h"
+#endif
+
 namespace gearmend_app {
 
 using namespace Halvix;
@@ -52,6 +56,9 @@ gm::Json KitReport::Daily() {
   out["now"] = gm::WallClock::LocalNow().ToIso();
   // Quests: today's selection, in order.
   out["quests"] = gm::Json::array();
+#ifdef GM_WITH_GAME
+  if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
+#endif
   return out;
 }
 
