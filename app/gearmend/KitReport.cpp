@@ -10,6 +10,7 @@
 
 #ifdef GM_WITH_GAME
 #include "game/daily/DailyQuests.h"
+#include "game/daily/RewardData.h"
 #endif
 
 namespace gearmend_app {
@@ -58,6 +59,7 @@ gm::Json KitReport::Daily() {
   out["quests"] = gm::Json::array();
 #ifdef GM_WITH_GAME
   if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
+  out["coins_paid"] = Gearmend::RewardData::PaidThisRun();
 #endif
   return out;
 }

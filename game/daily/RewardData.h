@@ -9,6 +9,8 @@ class RewardData {
 
   // Adds the coins to the persisted Coins (inside the caller's transaction, if any).
   void Claim() const;
+  // Coins every claim of this run paid (the report's daily "coins_paid").
+  static int PaidThisRun();
 };
 
 }  // namespace Gearmend
