@@ -233,6 +233,7 @@ gm::Json App::BuildReport() {
   report["remote_config"] = KitReport::RemoteConfig();
   report["advertising_id"] = KitReport::AdvertisingId();
   report["opened_urls"] = KitReport::OpenedUrls();
+  report["cross_promotion"] = KitReport::CrossPromotion();
   report["daily"] = KitReport::Daily();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();

@@ -1,6 +1,9 @@
 #include "app/gearmend/KitReport.h"
 
+#include "app/gearmend/GameHooks.h"
+
 #include "kit/halvix/core/Core.h"
+#include "kit/halvix/crosspromo/CrossPromoService.h"
 #include "kit/halvix/privacy/ConsentService.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/plinth/AdvertisingIdService.h"
@@ -45,6 +48,19 @@ gm::Json KitReport::AdvertisingId() {
           {"consent", Privacy::ToString(service->GetCachedConsentStatus())}};
 }
 
+gm::Json KitReport::CrossPromotion() {
+  auto service = Core::GetService<CrossPromo::CrossPromoService>();
+  if (!service) return nullptr;
+  gm::Json units = gm::Json::array(), events = gm::Json::array();
+  for (int u = 0; u < 4; ++u)
+    if (auto* c = service->GetController(static_cast<CrossPromo::AdUnit>(u)); c && c->IsAvailable())
+      units.push_back(std::string(CrossPromo::AdUnitName(static_cast<CrossPromo::AdUnit>(u))));
+  for (const auto& e : service->ReportedEvents())
+    events.push_back(
+        {{"kind", e.kind}, {"unit", std::string(CrossPromo::AdUnitName(e.unit))}, {"app", e.promotedAppId}});
+  return {{"started", service->HasStarted()}, {"units", units}, {"events", events}};
+}
+
 gm::Json KitReport::OpenedUrls() {
   gm::Json out = gm::Json::array();
   for (const auto& url : gm::UrlOpener::Opened()) out.push_back(url);
@@ -57,6 +73,9 @@ gm::Json KitReport::Daily() {
   out["now"] = gm::WallClock::LocalNow().ToIso();
   // Quests: today's selection, in order.
   out["quests"] = gm::Json::array();
+  // Daily cars in unlock order with their unlock times; the reminders pending on the device.
+  out["cars"] = GameHooks::DailyCars();
+  out["notifications"] = GameHooks::PendingNotifications();
 #ifdef GM_WITH_GAME
   if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
   out["coins_paid"] = Gearmend::RewardData::PaidThisRun();
