@@ -8,7 +8,9 @@
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/plinth/AdvertisingIdService.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
+#include "kit/plinth/TesterGUI.h"
 #include "platform/android/UrlOpener.h"
+#include "platform/render/ImmediateGui.h"
 #include "platform/core/WallClock.h"
 
 #ifdef GM_WITH_GAME
@@ -65,6 +67,12 @@ gm::Json KitReport::OpenedUrls() {
   gm::Json out = gm::Json::array();
   for (const auto& url : gm::UrlOpener::Opened()) out.push_back(url);
   return out;
+}
+
+gm::Json KitReport::TesterOverlay() {
+  Tarnwick::TesterGUI* t = Tarnwick::TesterGUI::Instance();
+  if (!t) return nullptr;
+  return {{"open", !t->Hidden()}, {"buttons_drawn", gm::ImmediateGui::Get().buttonsDrawn()}};
 }
 
 // The daily section: one key per kind of daily content, each in its own block.
