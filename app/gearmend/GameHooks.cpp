@@ -4,6 +4,7 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
+#include "game/daily/DailyQuestsScreens.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/UserInterface.h"
 #include "game/screens/SettingsButton.h"
@@ -25,6 +26,7 @@ void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
+  Gearmend::DailyQuestsScreens::Register();
   Gearmend::NotificationScreens::Register();
   Gearmend::DailyCarsScreens::Register();
   // The reminders switch on the settings panel, under the vibration switch.
