@@ -5,8 +5,8 @@
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
 #include "game/screens/InterfaceBuilder.h"
-#include "game/screens/UserInterface.h"
 #include "game/screens/ShopScreens.h"
+#include "game/screens/UserInterface.h"
 #endif
 
 namespace gearmend_app {
@@ -30,7 +30,7 @@ gm::Json GameHooks::Screens() {
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
-          "phase", "game_count", "tool_count", "color_id",  "car"};
+          "phase", "game_count", "tool_count", "color_id",  "car",      "input"};
 }
 #else
 bool GameHooks::Available() {
