@@ -15,6 +15,8 @@
 #include "kit/halvix/assets/AssetsService.h"
 #include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
+#include "kit/halvix/crosspromo/QuollTypes.h"
+#include "kit/plinth/AdImpressionTracker.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/FirebaseRemoteConfig.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
@@ -24,6 +26,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/WallClock.h"
 #include "platform/files/AppFolders.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -94,6 +97,11 @@ int App::Run() {
       return 2;
     }
   }
+  // --now: the wall clock starts at that local moment (in its zone, when it names one) and runs with the run.
+  if (options_.now) {
+    if (options_.now->hasOffset) gm::WallClock::SetZone(options_.now->offsetMinutes);
+    gm::WallClock::StartAt(gm::WallClock::ToUtc(*options_.now));
+  }
   // In the window a frame is: events in, the frame, the picture out. Closing the window quits.
   auto step = [&] {
     if (!headless && !window.PollEvents()) engine.Quit();
@@ -113,6 +121,7 @@ int App::Run() {
 
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
   Halvix::Assets::AssetsTypes::Register();
+  Halvix::CrossPromo::QuollTypes::Register();
   Tarnwick::PlinthTypes::Register();
   Tarnwick::FirebaseRemoteConfig::Attach();
   Halvix::Core::InitializeOnLoad();
@@ -242,12 +251,17 @@ gm::Json App::BuildReport() {
   report["remote_config"] = KitReport::RemoteConfig();
   report["advertising_id"] = KitReport::AdvertisingId();
   report["opened_urls"] = KitReport::OpenedUrls();
+  report["cross_promotion"] = KitReport::CrossPromotion();
+  report["daily"] = KitReport::Daily();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
     report["screens"] = GameHooks::Screens();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
+  // Impressions queued, sent and dropped, and the lifetime revenue floors passed; the tester overlay.
+  report["analytics"]["impressions"] = Tarnwick::AdImpressionTracker::Report();
+  report["tester_overlay"] = KitReport::TesterOverlay();
   // The asset cache (entries with version and MIME type) and this run's downloads with their codes.
   auto assets = Halvix::Core::GetService<Halvix::Assets::AssetsService>();
   report["assets"] = assets ? assets->Report() : gm::Json(nullptr);

@@ -86,6 +86,15 @@ void Declare(gm::CommandLine& cli, AppOptions& o) {
     o.autoplay = n;
     return Error();
   });
+  cli.Option("--now", "DATETIME",
+             "Local date and time the run starts at, e.g. 2026-12-24T23:59:50 (an offset such as +05:30 or Z "
+             "sets the run's time zone); the clock then advances with the run's time",
+             [&o](const std::string& v) {
+               auto t = gm::LocalDateTime::ParseIso(v);
+               if (!t) return Invalid("--now", v, "expected YYYY-MM-DDTHH:MM:SS with an optional offset");
+               o.now = t;
+               return Error();
+             });
 }
 
 std::unique_ptr<gm::CommandLine> Make(AppOptions& o) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LocalDateTime.h"
+
 namespace gearmend_app {
 
 // The command line of gearmend. Every flag is declared once, with its help text, in AppOptions.cpp's
@@ -22,6 +24,8 @@ struct AppOptions {
   std::string screenshot;
   std::string settings;
   std::optional<int> autoplay;
+  // --now: the local date and time the run starts at (its offset, when given, sets the run's zone).
+  std::optional<gm::LocalDateTime> now;
   // Not a flag: the engine's plain per-frame forms, the benchmarks' baseline (same results, slower).
   bool straightforward = false;
 

@@ -7,7 +7,9 @@
 #include "kit/halvix/privacy/PrivacyTypes.h"
 #include "kit/plinth/AdvertisingIdConfigNode.h"
 #include "kit/plinth/AndroidAdvertisingIdService.h"
+#include "kit/plinth/AndroidFirebaseCrashlyticsService.h"
 #include "kit/plinth/AndroidFirebaseRemoteConfigService.h"
+#include "kit/plinth/AndroidFirebaseService.h"
 
 namespace Tarnwick {
 
@@ -20,6 +22,13 @@ void PlinthTypes::Register() {
     TypeBuilder<Firebase::Android::AndroidFirebaseRemoteConfigService>(
         "Halvix.Firebase.Android.AndroidFirebaseRemoteConfigService")
         .Implements<IService, CoreService, Firebase::IFirebaseRemoteConfigService>();
+    TypeBuilder<Firebase::IFirebaseService>("Halvix.Firebase.IFirebaseService");
+    TypeBuilder<Firebase::Android::AndroidFirebaseService>("Halvix.Firebase.Android.AndroidFirebaseService")
+        .Implements<IService, CoreService, Firebase::IFirebaseService>();
+    TypeBuilder<Firebase::IFirebaseCrashlyticsService>("Halvix.Firebase.IFirebaseCrashlyticsService");
+    TypeBuilder<Firebase::Android::AndroidFirebaseCrashlyticsService>(
+        "Halvix.Firebase.Android.AndroidFirebaseCrashlyticsService")
+        .Implements<IService, CoreService, Firebase::IFirebaseCrashlyticsService>();
     TypeBuilder<AdvertisingId::AdvertisingIdService>("Halvix.AdvertisingId.AdvertisingIdService")
         .Implements<IService, CoreService, AdvertisingId::IAdvertisingIdService>()
         .Abstract();

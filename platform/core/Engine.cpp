@@ -12,6 +12,7 @@
 #include "platform/core/StaticRegistry.h"
 #include "platform/core/Task.h"
 #include "platform/core/Time.h"
+#include "platform/core/WallClock.h"
 #include "platform/core/Transform.h"
 
 namespace gm {
@@ -88,6 +89,7 @@ void Engine::Step(double dt) {
   t.realtime = options_.headless
                    ? t.unscaledTime
                    : std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  WallClock::SetRunSeconds(t.realtime);
   t.frameCount += 1;
 
   MainThreadQueue::Engine().Pump();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/StaticRegistry.h"
+#include "platform/json/JsonReader.h"
 
 namespace gm {
 
@@ -135,6 +136,10 @@ std::shared_ptr<ContentBundle> ContentBundle::LoadFromFile(const std::filesystem
   }
   if (!manifest) {
     Fail(error, "bundle has no " + std::string(ManifestName));
+    return nullptr;
+  }
+  if (JsonReader::Depth(*manifest) > JsonReader::kMaxDepth) {
+    Fail(error, "bundle manifest is nested deeper than " + std::to_string(JsonReader::kMaxDepth) + " levels");
     return nullptr;
   }
   auto json = nlohmann::json::parse(*manifest, nullptr, false);

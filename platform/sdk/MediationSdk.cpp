@@ -176,6 +176,18 @@ void MediationSdk::SetConsent(bool consent) {
   consentHistory_.push_back(consent);
 }
 
+std::vector<std::string> MediationSdk::ValidateIntegration() const {
+  auto mark = [](bool ok) { return ok ? std::string("VERIFIED") : std::string("MISSING"); };
+  std::vector<std::string> lines = {
+      "MediationSdk :: integration :: application key - " + mark(!appKey_.empty()),
+      "MediationSdk :: integration :: started - " + mark(initialized_),
+      "MediationSdk :: integration :: ad quality - " + mark(adQualityStarted_),
+      "MediationSdk :: integration :: consent given - " + mark(consent_.has_value()),
+      std::string("MediationSdk :: integration :: network ") + kNetwork + " - " + mark(settings_.online)};
+  for (const auto& l : lines) Console::Info(l);
+  return lines;
+}
+
 void MediationSdk::SetSegment(std::map<std::string, std::string> segment) {
   segment_ = std::move(segment);
   std::string text;
@@ -214,13 +226,20 @@ void MediationSdk::LoadRewarded() {
     rewardedLoading_ = false;
     if (fills) {
       rewardedReady_ = true;
-      Native([this] { RewardedAvailabilityChanged.Raise(true); });
+      AnnounceRewarded(true);
     } else {
-      Native([this] { RewardedAvailabilityChanged.Raise(false); });
+      AnnounceRewarded(false);
       // A device keeps trying in the background.
       After(std::max(settings_.loadLatency, 1.0) * 5, [this] { LoadRewarded(); });
     }
   });
+}
+
+// Like the device SDK, only changes are announced: background retries that keep failing stay quiet.
+void MediationSdk::AnnounceRewarded(bool available) {
+  if (rewardedAnnounced_ == available) return;
+  rewardedAnnounced_ = available;
+  Native([this, available] { RewardedAvailabilityChanged.Raise(available); });
 }
 
 void MediationSdk::ShowInterstitial(const std::string& placement) {
@@ -238,7 +257,7 @@ void MediationSdk::ShowRewardedVideo(const std::string& placement) {
     return;
   }
   rewardedReady_ = false;
-  Native([this] { RewardedAvailabilityChanged.Raise(false); });
+  AnnounceRewarded(false);
   Open(Kind::Rewarded, placement);
 }
 

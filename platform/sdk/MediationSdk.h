@@ -66,6 +66,8 @@ class MediationSdk : public EngineSystem {
   void SetSegment(std::map<std::string, std::string> segment);
   const std::map<std::string, std::string>& segment() const { return segment_; }
   void OnPause(bool paused) { paused_ = paused; }
+  // The SDK checks its own set-up and reports each point in its log; the lines are returned too.
+  std::vector<std::string> ValidateIntegration() const;
   bool paused() const { return paused_; }
 
   // Interstitials.
@@ -144,6 +146,7 @@ class MediationSdk : public EngineSystem {
 
   double Now() const;
   void After(double seconds, std::function<void()> action);
+  void AnnounceRewarded(bool available);
   // The native side answers from its worker thread; the binding posts raise to the main thread.
   void Native(std::function<void()> raise);
   void WorkerLoop();
@@ -170,6 +173,7 @@ class MediationSdk : public EngineSystem {
   std::map<std::string, std::string> metaData_, segment_;
   bool interstitialLoading_ = false, interstitialReady_ = false;
   bool rewardedLoading_ = false, rewardedReady_ = false;
+  std::optional<bool> rewardedAnnounced_;
   bool bannerLoading_ = false, bannerLoaded_ = false, bannerVisible_ = false;
   int interstitialLoads_ = 0, rewardedLoads_ = 0, bannerLoads_ = 0, showCount_ = 0;
   uint64_t bannerGeneration_ = 0;

@@ -77,9 +77,16 @@ constexpr Key kSchema[] = {
     {"web_views", kObject},
     {"web_views.show_failure_rate", kNumber, 0, 1},
     {"web_views.ad_seconds", kNumber},
+    {"web_views.click", kBool},
+    {"web_views.early_close_rate", kNumber, 0, 1},
+    {"web_views.auto_close", kBool},
     {"installed_apps", kTexts},
     {"locale", kText},
     {"tablet", kBool},
+    // The local-notification service.
+    {"notifications", kObject},
+    {"notifications.permission_granted", kBool},
+    {"notifications.toast_s", kNumber},
 };
 
 const Key* Lookup(std::string_view path) {

@@ -54,6 +54,31 @@ TEST_F(GearmendCli, HeadlessRunReportsFramesAndSimulatedSeconds) {
   EXPECT_TRUE(report["prefs"].is_object());
 }
 
+// The wall clock starts at --now and runs with the simulated seconds, in the offset's zone when one is given.
+TEST_F(GearmendCli, NowStartsTheLocalClockWhichAdvancesWithTheRun) {
+  struct Case {
+    std::string now;
+    int frames;
+    const char* expected;
+  } cases[] = {
+      {"2026-12-24T23:59:55+05:30", 600, "2026-12-25T00:00:05+05:30"},
+      {"2026-12-31T23:59:59-08:00", 60, "2027-01-01T00:00:00-08:00"},
+      {"2026-12-24T08:00:00Z", 0, "2026-12-24T08:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunGearmend("--headless --now " + c.now + " --frames " + std::to_string(c.frames) + " --report " +
+                         Path("r.json") + " --data-dir " + Path("data"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(ReadJson("r.json")["daily"]["now"], c.expected) << c.now;
+  }
+  // Without an offset the time is local to the system's zone.
+  auto r = gm::testing::RunShell("TZ=XST-02 " + std::string(GM_BIN_DIR) +
+                                 "/gearmend --headless --now 2026-12-24T10:00:00 --frames 0 --report " +
+                                 Path("r.json") + " --data-dir " + Path("data"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(ReadJson("r.json")["daily"]["now"], "2026-12-24T10:00:00+02:00");
+}
+
 TEST_F(GearmendCli, HeadlessScreenshotIsAFullSizePng) {
   auto r =
       RunGearmend("--headless --frames 30 --screenshot " + Path("shot.png") + " --data-dir " + Path("data"));
@@ -104,6 +129,9 @@ TEST_F(GearmendCli, BadInputExitsTwoNamingTheCauseAndWritesNothing) {
       {"--script " + Path("deep.json"), "nested deeper than 64 levels"},
       {"--settings " + Path("deep-settings.json"), "nested deeper than 64 levels"},
       {"--settings /dev/zero", "not a regular file"},
+      {"--now 12/24/2026", "--now"},
+      {"--now 2026-02-30T10:00:00", "--now"},
+      {"--now 2026-12-24T10:00:00+25:00", "--now"},
   };
   for (const auto& c : cases) {
     auto r = RunGearmend("--headless --data-dir " + Path("never") + " " + c.args);
@@ -120,7 +148,7 @@ TEST_F(GearmendCli, HelpDescribesEveryFlagAndVersionNamesTheBuild) {
   // Each flag with its value's name and a description on its line.
   for (const char* flag :
        {"--headless", "--data-dir DIR", "--seed N", "--fps N", "--frames N", "--size WxH", "--script FILE",
-        "--report FILE", "--screenshot FILE", "--settings FILE", "--autoplay N", "--version"}) {
+        "--report FILE", "--screenshot FILE", "--settings FILE", "--autoplay N", "--now DATETIME", "--version"}) {
     size_t at = help.output.find(std::string("  ") + flag + " ");
     ASSERT_NE(at, std::string::npos) << flag << "\n" << help.output;
     std::string line = help.output.substr(at, help.output.find('\n', at) - at);

@@ -3,10 +3,12 @@
 #include <mutex>
 
 #include "platform/android/natives/AdvertisingIdNative.h"
+#include "platform/android/natives/AnalyticsNative.h"
 #include "platform/android/natives/LocaleNative.h"
 #include "platform/android/natives/PackageManagerNative.h"
 #include "platform/android/natives/PrivacyPopupNative.h"
 #include "platform/android/natives/RemoteConfigNative.h"
+#include "platform/android/natives/WebViewNative.h"
 
 namespace gm::android {
 
@@ -18,6 +20,8 @@ void Natives::Install() {
     PrivacyPopupNative::Register();
     LocaleNative::Register();
     PackageManagerNative::Register();
+    WebViewNative::Register();
+    AnalyticsNative::Register();
   });
 }
 

@@ -14,6 +14,7 @@
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
 #include "platform/android/JavaClass.h"
 #include "platform/android/JavaProxy.h"
+#include "platform/android/natives/AdvertisingIdNative.h"
 #include "platform/android/natives/Natives.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/SceneObject.h"
@@ -56,6 +57,8 @@ class AdvertisingIdServiceTest : public ::testing::Test {
       onMain_ = onMain_ && gm::MainThreadQueue::IsMainThread();
     });
   }
+  // The test's stand-in captures this fixture: put the desktop native back for the tests that follow.
+  void TearDown() override { gm::android::AdvertisingIdNative::Register(); }
   // The device answers on a thread of its own; the service takes it on the main thread.
   void Answer(size_t listener, bool limited, const std::string& id, const std::string& error) {
     std::thread([&] {

@@ -83,6 +83,8 @@ TEST_F(ContentBundleTest, HostileOrBrokenArchivesAreRefused) {
       {"no manifest", {{"a.png", "p"}}},
       {"nameless manifest", {{"bundle.json", R"({"name":""})"}}},
       {"manifest not JSON", {{"bundle.json", "{"}}},
+      {"manifest nested too deep",
+       {{"bundle.json", R"({"name":"x","n":)" + std::string(65, '[') + std::string(65, ']') + "}"}}},
   };
   for (auto& c : cases) {
     std::string error;

@@ -85,6 +85,20 @@ TEST_F(MediationSdkTest, FillRateAndNetworkDecideLoads) {
   }
 }
 
+// With no fill the SDK keeps retrying in the background, but announces only changes of availability.
+TEST_F(MediationSdkTest, FailedRetriesAnnounceNoNewAvailability) {
+  MediationSettings s;
+  s.fillRate = 0;
+  s.loadLatency = 0.5;
+  MediationSdk& sdk = Sdk(s);
+  std::vector<bool> availability;
+  sdk.RewardedAvailabilityChanged.Subscribe([&](bool a) { availability.push_back(a); });
+  sdk.Init("key");
+  Seconds(20);
+  EXPECT_GE(sdk.loadRequests(MediationSdk::Kind::Rewarded), 3);
+  EXPECT_EQ(availability, std::vector<bool>{false});
+}
+
 // Headless the ad closes itself when its countdown ends; the settings decide how each show ends.
 TEST_F(MediationSdkTest, ShowOutcomesFollowTheSettings) {
   struct Case {
