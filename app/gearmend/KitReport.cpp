@@ -1,5 +1,7 @@
 #include "app/gearmend/KitReport.h"
 
+#include "app/gearmend/GameHooks.h"
+
 #include "kit/halvix/core/Core.h"
 #include "kit/halvix/privacy/ConsentService.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
@@ -52,6 +54,9 @@ gm::Json KitReport::Daily() {
   out["now"] = gm::WallClock::LocalNow().ToIso();
   // Quests: today's selection, in order.
   out["quests"] = gm::Json::array();
+  // Daily cars in unlock order with their unlock times; the reminders pending on the device.
+  out["cars"] = GameHooks::DailyCars();
+  out["notifications"] = GameHooks::PendingNotifications();
   return out;
 }
 

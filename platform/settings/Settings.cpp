@@ -83,6 +83,10 @@ constexpr Key kSchema[] = {
     {"installed_apps", kTexts},
     {"locale", kText},
     {"tablet", kBool},
+    // The local-notification service.
+    {"notifications", kObject},
+    {"notifications.permission_granted", kBool},
+    {"notifications.toast_s", kNumber},
 };
 
 const Key* Lookup(std::string_view path) {
