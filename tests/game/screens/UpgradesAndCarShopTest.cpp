@@ -21,6 +21,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NumberFormat.h"
@@ -286,6 +288,36 @@ TEST_F(CarShopTest, PricesAndLooksFollowTheCoinsAndTheVideoSwitch) {
     ASSERT_EQ(shop->buttons().size(), 4u);
     for (auto& label : shop->buttons()[3]->valueLabels) EXPECT_EQ(label->text(), "2,000");
   }
+}
+
+// A card shows the car's records: stars, the best precision rounded up, the power in both units, and
+// the picture of the finished car in the square size once there is one (the silhouette before).
+TEST_F(CarShopTest, ACardShowsTheCarsRecordsAndItsFinishedPicture) {
+  Start(1, 0);
+  ObjectData& bravo = config->objects[1];
+  bravo.Stars().SetValue(2);
+  bravo.Record().SetValue(0.931f);
+  bravo.Power().SetValue(150);
+  gm::Texture2D picture(8, 8);
+  ASSERT_TRUE(picture.SaveToPNG(bravo.IconPath().string()));
+  shop = ShopScreens::BuildObjectsShop(canvas->transform());
+  shop->Show({});
+  Frames(20);
+  EXPECT_TRUE(Visible("car_1/star0"));
+  EXPECT_TRUE(Visible("car_1/star1"));
+  EXPECT_FALSE(Visible("car_1/star2"));
+  EXPECT_EQ(Text("car_1/percentageLabel"), "94%");
+  EXPECT_EQ(Text("car_1/powerLabel"), "150 HP / 110 KW");
+  ASSERT_TRUE(Visible("car_1/icon"));
+  EXPECT_FALSE(Visible("car_1/placeholder"));
+  auto* icon = dynamic_cast<gm::RectTransform*>(&gm::UiEvents::FindElement("car_1/icon")->transform());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->sizeDelta(), gm::Vector2(300, 300));
+  // Never finished: no picture, no power.
+  EXPECT_FALSE(Visible("car_2/icon"));
+  EXPECT_TRUE(Visible("car_2/placeholder"));
+  EXPECT_EQ(Text("car_2/powerLabel"), "");
+  EXPECT_EQ(Text("car_2/percentageLabel"), "0%");
 }
 
 // A tap on a car the coins do not cover does nothing, on its card or its video button with videos off.
