@@ -8,8 +8,15 @@
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/plinth/AdvertisingIdService.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
+#include "kit/plinth/TesterGUI.h"
 #include "platform/android/UrlOpener.h"
+#include "platform/render/ImmediateGui.h"
 #include "platform/core/WallClock.h"
+
+#ifdef GM_WITH_GAME
+#include "game/daily/DailyQuests.h"
+#include "game/daily/RewardData.h"
+#endif
 
 namespace gearmend_app {
 
@@ -62,6 +69,12 @@ gm::Json KitReport::OpenedUrls() {
   return out;
 }
 
+gm::Json KitReport::TesterOverlay() {
+  Tarnwick::TesterGUI* t = Tarnwick::TesterGUI::Instance();
+  if (!t) return nullptr;
+  return {{"open", !t->Hidden()}, {"buttons_drawn", gm::ImmediateGui::Get().buttonsDrawn()}};
+}
+
 // The daily section: one key per kind of daily content, each in its own block.
 gm::Json KitReport::Daily() {
   gm::Json out = gm::Json::object();
@@ -71,6 +84,10 @@ gm::Json KitReport::Daily() {
   // Daily cars in unlock order with their unlock times; the reminders pending on the device.
   out["cars"] = GameHooks::DailyCars();
   out["notifications"] = GameHooks::PendingNotifications();
+#ifdef GM_WITH_GAME
+  if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
+  out["coins_paid"] = Gearmend::RewardData::PaidThisRun();
+#endif
   return out;
 }
 

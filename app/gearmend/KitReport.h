@@ -11,6 +11,8 @@ class KitReport {
   static gm::Json RemoteConfig();
   static gm::Json AdvertisingId();
   static gm::Json OpenedUrls();
+  // The tester overlay: null when the remote values did not switch it on, else {"open", "buttons_drawn"}.
+  static gm::Json TesterOverlay();
   // The cross-promotion service: "started", the units whose waterfall arrived ("units"), and each
   // impression and click it reported ("events": kind, unit, promoted game).
   static gm::Json CrossPromotion();
