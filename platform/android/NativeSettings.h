@@ -25,7 +25,14 @@ struct NativeSettings {
     bool answer = true;  // false: the native never answers
   };
 
+  // The display's pixel densities: a phone's by default, a tablet's with the settings' "tablet"; "display.xdpi"
+  // and "display.ydpi" set them (0 or less: the device cannot tell).
+  struct Display {
+    double xdpi = 420, ydpi = 420;
+  };
+
   RemoteConfig remoteConfig;
+  Display display;
   Consent consent;
   AdvertisingId advertisingId;
   std::string locale;                      // "de-DE"; empty: the process locale

@@ -80,6 +80,13 @@ constexpr Key kSchema[] = {
     {"installed_apps", kTexts},
     {"locale", kText},
     {"tablet", kBool},
+    // Analytics and display (the analytics backend and the display-metrics native).
+    {"analytics", kObject},
+    {"analytics.batch_size", kNumber, 1, 1000},
+    {"analytics.flush_s", kNumber},
+    {"display", kObject},
+    {"display.xdpi", kNumber},
+    {"display.ydpi", kNumber},
 };
 
 const Key* Lookup(std::string_view path) {

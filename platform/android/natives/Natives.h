@@ -12,6 +12,7 @@ namespace gm::android {
 //   manager (PackageManagerNative)
 //   com.tarnwick.sdk.firebase.core.Analytics, com.tarnwick.sdk.firebase.FCrashlytics   analytics and crash
 //   reports over the analytics backend (AnalyticsNative)
+//   gm.android.DisplayMetrics                       the display's size and density (DisplayMetricsNative)
 class Natives {
  public:
   static void Install();
