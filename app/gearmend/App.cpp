@@ -15,6 +15,7 @@
 #include "kit/halvix/assets/AssetsService.h"
 #include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
+#include "kit/halvix/crosspromo/QuollTypes.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/FirebaseRemoteConfig.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
@@ -116,6 +117,7 @@ int App::Run() {
 
   // The kit core starts from its packaged configuration (services, logger) before the game's scene loads.
   Halvix::Assets::AssetsTypes::Register();
+  Halvix::CrossPromo::QuollTypes::Register();
   Tarnwick::PlinthTypes::Register();
   Tarnwick::FirebaseRemoteConfig::Attach();
   Halvix::Core::InitializeOnLoad();

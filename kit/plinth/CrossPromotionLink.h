@@ -6,8 +6,9 @@
 
 namespace Tarnwick {
 
-// Where the mechanisms get cross-promotion ads. Until the cross-promotion service exists there is none, so
-// every turn that would take one answers nothing and the provider (or the failure path) serves.
+// Where the mechanisms get cross-promotion ads: the kit's cross-promotion service (tests may set another
+// source). Without the service, or before its queues are filled, a turn that would take one answers nothing
+// and the provider (or the failure path) serves.
 class CrossPromotionLink {
  public:
   enum class AdUnit { EmbeddedSquare = 0, Banner = 1, Interstitial = 2, Rewarded = 3 };

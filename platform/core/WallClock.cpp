@@ -1,6 +1,7 @@
 #include "platform/core/WallClock.h"
 
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,7 @@ void WallClock::StartAt(TimePoint utc) {
 }
 
 void WallClock::SetRunSeconds(double seconds) {
-  runMicros.store(static_cast<int64_t>(seconds * 1e6));
+  runMicros.store(std::llround(seconds * 1e6));  // to the microsecond, so whole steps sum exactly
 }
 
 void WallClock::SetZone(std::optional<int> offsetMinutes) {

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <exception>
 
+#include "kit/halvix/assets/IAssetsService.h"
 #include "kit/halvix/core/ArgumentOutOfRangeException.h"
 #include "kit/halvix/core/Config.h"
 #include "kit/halvix/core/Exceptions.h"
+#include "kit/halvix/core/IApplicationMetadataService.h"
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/TypeRegistry.h"
 #include "kit/halvix/crosspromo/CrossPromoTypes.h"
+#include "kit/halvix/privacy/IAdvertisingIdService.h"
+#include "kit/halvix/privacy/IConsentService.h"
 
 namespace Halvix::CrossPromo {
 
@@ -47,6 +51,11 @@ CrossPromoService::CrossPromoService()
 }
 
 CrossPromoService::~CrossPromoService() = default;
+
+std::vector<std::type_index> CrossPromoService::StartAfter() const {
+  return {typeid(Privacy::IConsentService), typeid(AdvertisingId::IAdvertisingIdService),
+          typeid(Assets::IAssetsService), typeid(Metadata::IApplicationMetadataService)};
+}
 
 bool CrossPromoService::ValidUnit(AdUnit adUnit) {
   return static_cast<int32_t>(adUnit) >= 0 && static_cast<int32_t>(adUnit) <= 3;

@@ -43,6 +43,8 @@ class CrossPromoService : public CoreService {
   AdUnitControllerBase* GetController(AdUnit adUnit);
   IWaterfallsSource* WaterfallsSource() const { return source_.get(); }
   bool HasStarted() const { return started_; }
+  // The source reads the consents, the identifier and the store id; the queues download through assets.
+  std::vector<std::type_index> StartAfter() const override;
   const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const {
     return impressionTargets_;
   }

@@ -1,0 +1,82 @@
+#pragma once
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace gm::tools {
+
+// A loopback stand-in for the Quoll ad server and the trackers its ads name. Every request (any method, any
+// path) is logged and answered from the script of its path: the answers in order, the last one repeating.
+// A path without a script answers 200 with an empty body for POST /api/event and 404 otherwise. "{base}" in a
+// scripted body or header stands for the server's own address, so answers can point back at it (click and
+// impression trackers, store redirects).
+class QuollServer {
+ public:
+  struct Answer {
+    Answer() = default;
+    Answer(int s, std::string b = {}, std::vector<std::pair<std::string, std::string>> h = {})
+        : status(s), body(std::move(b)), headers(std::move(h)) {}
+    static Answer Stall() {
+      Answer a;
+      a.stall = true;
+      return a;
+    }
+    int status = 200;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string contentType = "application/json";
+    bool stall = false;  // no answer until Stop
+  };
+  struct Request {
+    std::string method, path, query, body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string Header(std::string_view name) const;
+  };
+
+  QuollServer();
+  ~QuollServer();
+  QuollServer(const QuollServer&) = delete;
+  QuollServer& operator=(const QuollServer&) = delete;
+
+  void Script(std::string path, std::vector<Answer> answers);
+  // {"<path>": [{"status": 200, "body": <text or JSON>, "headers": {...}, "stall": false}, ...], ...}; false
+  // with error when the text does not have that form.
+  bool LoadScript(std::string_view json, std::string& error);
+  // Each request is also appended to file as one JSON line (method, path, query, body).
+  void LogTo(std::string file);
+
+  // Binds 127.0.0.1 (port 0: a free one) and serves on a thread. False when the port cannot be bound.
+  bool Start(int port = 0);
+  void Stop();
+  int port() const { return port_; }
+  std::string Url(std::string_view path = "") const;
+
+  std::vector<Request> Requests() const;
+  std::vector<Request> Requests(std::string_view path) const;
+
+ private:
+  Answer Next(const std::string& path, const std::string& method);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_changed_;
+  bool stopping_ = false;
+  std::map<std::string, std::vector<Answer>, std::less<>> scripts_;
+  std::map<std::string, size_t, std::less<>> served_;
+  std::vector<Request> requests_;
+  std::string logFile_;
+};
+
+}  // namespace gm::tools
