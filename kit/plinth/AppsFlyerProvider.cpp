@@ -22,7 +22,8 @@ using Halvix::Firebase::IFirebaseService;
 // The SDK's listener: each callback goes to the main thread and is dropped once the provider is gone.
 class Receiver : public gm::AttributionSdk::Receiver {
  public:
-  explicit Receiver(gm::Ref<AppsFlyerProvider> provider) : provider_(std::make_shared<gm::Ref<AppsFlyerProvider>>(provider)) {}
+  explicit Receiver(gm::Ref<AppsFlyerProvider> provider)
+      : provider_(std::make_shared<gm::Ref<AppsFlyerProvider>>(provider)) {}
   void onConversionDataSuccess(const std::string& data) override {
     Post([data](AppsFlyerProvider& p) { p.onConversionDataSuccess(data); });
   }
@@ -48,7 +49,8 @@ class Receiver : public gm::AttributionSdk::Receiver {
 };
 
 void SetUserProperty(const std::string& name, const std::string& value) {
-  if (auto analytics = Halvix::Core::GetService<IFirebaseService>()) analytics->SetUserPropertyString(name, value);
+  if (auto analytics = Halvix::Core::GetService<IFirebaseService>())
+    analytics->SetUserPropertyString(name, value);
 }
 }  // namespace
 
@@ -56,7 +58,8 @@ void AppsFlyerProvider::Initialize(const std::string&, const std::string& devKey
   gm::Console::Info("START APPS FLYER INITIALIZE ");
   gm::AttributionSdk& sdk = gm::AttributionSdk::Get();
   sdk.InitSdk(devKey, std::make_shared<Receiver>(gm::Ref<AppsFlyerProvider>(this)));
-  if (auto analytics = Halvix::Core::GetService<IFirebaseService>(); analytics && !analytics->AppInstanceId().empty())
+  if (auto analytics = Halvix::Core::GetService<IFirebaseService>();
+      analytics && !analytics->AppInstanceId().empty())
     sdk.SetCustomerUserId(analytics->AppInstanceId());
   sdk.StartSdk();
   sdk.StartAdRevenue();
@@ -134,7 +137,8 @@ void AppsFlyerProvider::onConversionDataSuccess(const std::string& conversionDat
       SetUserProperty("ad_network", source);
       gm::PreferenceStore::Instance().SetString(AdSourceKey, source);
     }
-    if (const std::string campaign = get("campaign"); !campaign.empty()) SetUserProperty("campaign", campaign);
+    if (const std::string campaign = get("campaign"); !campaign.empty())
+      SetUserProperty("campaign", campaign);
   }
   hasConversionData_ = true;
   ReceivedConversionData.Raise();

@@ -89,8 +89,7 @@ class Plinth : public gm::Component {
   AnalyticsTracker* analyticsTracker_ = nullptr;
   uint64_t initAdsOnDataSub_ = 0;
   bool isFirstSession_ = false, isPaused_ = false, adsInitialized_ = false;
-  bool isFbInitStarted_ = false, isFbCcpaSet_ = false,
-       reviewPopupShowed_ = false;
+  bool isFbInitStarted_ = false, isFbCcpaSet_ = false, reviewPopupShowed_ = false;
   bool remoteResultCame_ = false, waitingForRemote_ = false;
   std::optional<bool> consentGiven_;
   uint64_t consentSub_ = 0, remoteInitSub_ = 0, remoteOkSub_ = 0, remoteFailSub_ = 0;

@@ -26,7 +26,8 @@ AttributionSdk::~AttributionSdk() {
 
 AttributionSdk::Config AttributionSdk::FromSettings() {
   Config c;
-  if (const Json* conversion = Settings::Find("attribution.conversion"); conversion && conversion->is_object()) {
+  if (const Json* conversion = Settings::Find("attribution.conversion");
+      conversion && conversion->is_object()) {
     c.campaign = true;
     c.mediaSource = Settings::Text("attribution.conversion.media_source", "");
     c.campaignName = Settings::Text("attribution.conversion.campaign", "");

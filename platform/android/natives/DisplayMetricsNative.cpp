@@ -13,11 +13,11 @@ void DisplayMetricsNative::Register() {
     if (!JavaArgsMatch<>(args, why)) return JavaResult::Fail(why);
     Engine* engine = Engine::Current();
     const auto& display = NativeSettings::Current().display;
-    return JavaResult::Ok(std::static_pointer_cast<JavaObject>(
-        MakeJavaRecord("android.util.DisplayMetrics", {{"widthPixels", int32_t{engine ? engine->screenWidth() : 0}},
-                                                       {"heightPixels", int32_t{engine ? engine->screenHeight() : 0}},
-                                                       {"xdpi", display.xdpi},
-                                                       {"ydpi", display.ydpi}})));
+    return JavaResult::Ok(std::static_pointer_cast<JavaObject>(MakeJavaRecord(
+        "android.util.DisplayMetrics", {{"widthPixels", int32_t{engine ? engine->screenWidth() : 0}},
+                                        {"heightPixels", int32_t{engine ? engine->screenHeight() : 0}},
+                                        {"xdpi", display.xdpi},
+                                        {"ydpi", display.ydpi}})));
   });
 }
 

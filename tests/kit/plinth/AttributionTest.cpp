@@ -160,12 +160,11 @@ TEST(AnalyticsTrackerTablet, TheDiagonalDecidesAndADensityOfZeroOrLessIsNoTablet
       {1200, 1920, 200, 200, true},   // 11.3"
       {800, 1280, 240, 240, false},   // 6.3"
       {1080, 1920, 0, 0, false},      // unreadable
-      {1080, 1920, -5, 420, false},
-      {1080, 1920, 420, 0, false},
-      {0, 0, 160, 160, false},
+      {1080, 1920, -5, 420, false},  {1080, 1920, 420, 0, false}, {0, 0, 160, 160, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AnalyticsTracker::IsTablet(c.w, c.h, c.xdpi, c.ydpi), c.tablet) << c.w << "x" << c.h << " " << c.xdpi;
+    EXPECT_EQ(AnalyticsTracker::IsTablet(c.w, c.h, c.xdpi, c.ydpi), c.tablet)
+        << c.w << "x" << c.h << " " << c.xdpi;
 }
 
 TEST_F(Attribution, NoTabletGoesOnceAfterTheGrantOnPhonesAndUnreadableDisplaysNeverOnTablets) {
@@ -195,7 +194,8 @@ TEST_F(Attribution, NoTabletGoesOnceAfterTheGrantOnPhonesAndUnreadableDisplaysNe
 
 TEST_F(Attribution, AdReportsLeaveBannersOutAndAFailureIsReportedOnlyWhenTheProbeAnswers) {
   gm::test::LoopbackHttpServer probe;
-  probe.server().Get("/generate_204", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  probe.server().Get("/generate_204",
+                     [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   probe.Start();
   for (bool online : {false, true}) {
     SCOPED_TRACE(online ? "online" : "offline");
@@ -218,13 +218,20 @@ TEST_F(Attribution, AdReportsLeaveBannersOutAndAFailureIsReportedOnlyWhenTheProb
     t->TrackDisplay(AdType::interstitial, "sale");
     t->TrackFill(AdType::interstitial);
     Plinth::TrackNoRewardedVideo("offers");
-    EXPECT_EQ(Values("event", "ad"), (std::vector<gm::Json>{{{"ad_type", "rewarded"}, {"ad_location", "double_reward"}},
-                                                             {{"ad_type", "interstitial"}, {"ad_location", "sale"}}}));
+    EXPECT_EQ(Values("event", "ad"),
+              (std::vector<gm::Json>{{{"ad_type", "rewarded"}, {"ad_location", "double_reward"}},
+                                     {{"ad_type", "interstitial"}, {"ad_location", "sale"}}}));
     EXPECT_EQ(Values("event", "ad_video"), (std::vector<gm::Json>{{{"ad_location", "double_reward"}}}));
     EXPECT_EQ(Values("event", "ad_fill"), (std::vector<gm::Json>{{{"ad_type", "interstitial"}}}));
-    run.StepUntil([&] { return !Values("event", "ad_fail").empty() || console.Contains(gm::LogLevel::Warning, AnalyticsTracker::NoInternet); }, 3);
+    run.StepUntil(
+        [&] {
+          return !Values("event", "ad_fail").empty() ||
+                 console.Contains(gm::LogLevel::Warning, AnalyticsTracker::NoInternet);
+        },
+        3);
     if (online) {
-      EXPECT_EQ(Values("event", "ad_fail"), (std::vector<gm::Json>{{{"ad_type", "rewarded"}, {"ad_location", "offers"}}}));
+      EXPECT_EQ(Values("event", "ad_fail"),
+                (std::vector<gm::Json>{{{"ad_type", "rewarded"}, {"ad_location", "offers"}}}));
     } else {
       EXPECT_TRUE(Values("event", "ad_fail").empty());
       EXPECT_TRUE(console.Contains(gm::LogLevel::Warning, AnalyticsTracker::NoInternet));
