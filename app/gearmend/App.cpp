@@ -234,6 +234,7 @@ gm::Json App::BuildReport() {
   report["advertising_id"] = KitReport::AdvertisingId();
   report["opened_urls"] = KitReport::OpenedUrls();
   report["daily"] = KitReport::Daily();
+  report["analytics"] = KitReport::Analytics();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();
