@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libfreetype-dev fonts-dejavu-core libpng-dev libjpeg-dev libarchive-dev libbullet-dev libimgui-dev librsvg2-dev
   libcli11-dev clang-16 libclang-rt-16-dev
+  libavformat-dev libavcodec-dev libswscale-dev
   xvfb xauth xdotool
 )
 

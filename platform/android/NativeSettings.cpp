@@ -36,6 +36,13 @@ NativeSettings NativeSettings::FromSettings() {
   if (const Json* apps = Settings::Find("installed_apps"); apps && apps->is_array())
     for (const auto& id : *apps)
       if (id.is_string()) s.installedApps.push_back(id.get<std::string>());
+  auto& w = s.webViews;
+  w.showFailureRate = Settings::Number("web_views.show_failure_rate", w.showFailureRate);
+  w.adSeconds = Settings::Number("web_views.ad_seconds", w.adSeconds);
+  w.click = Settings::Bool("web_views.click", w.click);
+  w.earlyCloseRate = Settings::Number("web_views.early_close_rate", w.earlyCloseRate);
+  if (Settings::Find("web_views.auto_close"))
+    w.autoClose = Settings::Bool("web_views.auto_close", false) ? 1 : 0;
   return s;
 }
 

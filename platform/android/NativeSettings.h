@@ -31,8 +31,18 @@ struct NativeSettings {
     double xdpi = 420, ydpi = 420;
   };
 
+  // The cross-promotion web views (natives/WebViewNative).
+  struct WebViews {
+    double showFailureRate = 0;  // share of pages that fail to show
+    double adSeconds = 5;        // a rewarded page rewards once open this long
+    bool click = false;          // when the view acts by itself: it is clicked once, right after it shows
+    double earlyCloseRate = 0;   // when it acts by itself: share of rewarded pages closed before the reward
+    int autoClose = -1;          // -1: by itself headless, waits for presses in the window; 0 never; 1 always
+  };
+
   RemoteConfig remoteConfig;
   Display display;
+  WebViews webViews;
   Consent consent;
   AdvertisingId advertisingId;
   std::string locale;                      // "de-DE"; empty: the process locale
@@ -40,7 +50,7 @@ struct NativeSettings {
 
   static NativeSettings& Current();
   // The values of the loaded settings file ("servers.remote_config", "remote_config", "consent",
-  // "advertising_id", "locale", "installed_apps"); the defaults above for what it leaves out.
+  // "advertising_id", "locale", "installed_apps", "web_views"); the defaults above for what it leaves out.
   static NativeSettings FromSettings();
 };
 

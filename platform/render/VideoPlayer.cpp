@@ -95,6 +95,7 @@ void VideoPlayer::Pause() {
 }
 
 void VideoPlayer::Stop() {
+  ++generation_;
   if (state_ == State::Playing || state_ == State::Paused) state_ = State::Prepared;
   playAfterPrepare_ = false;
   time_ = 0;
@@ -110,8 +111,10 @@ void VideoPlayer::OnUpdate() {
   if (state_ != State::Playing) return;
   time_ += Time::deltaTime();
   if (time_ >= length_) {
+    const uint64_t generation = generation_;
     loopPointReached.Raise(this);
-    if (state_ != State::Playing) return;
+    // A handler that stopped, restarted or changed the clip has the last word.
+    if (state_ != State::Playing || generation != generation_) return;
     if (looping_) {
       time_ = std::fmod(time_, length_);
     } else {

@@ -65,6 +65,7 @@ class VideoPlayer : public Component {
   int64_t prepareFrame_ = 0;
   double time_ = 0, length_ = 0, placeholderLength_ = 5;
   int64_t frame_ = -1, drawnFrame_ = -2;
+  uint64_t generation_ = 0;  // counts stops, so the end of a clip knows a handler restarted it
 };
 
 }  // namespace gm

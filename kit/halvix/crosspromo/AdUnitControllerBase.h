@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/halvix/crosspromo/AdQueue.h"
+#include "kit/halvix/crosspromo/AdServices.h"
 #include "kit/halvix/crosspromo/AdUnit.h"
 #include "kit/halvix/crosspromo/AdUnitConfiguration.h"
 #include "kit/halvix/crosspromo/AssetsDownloadManager.h"
@@ -23,6 +24,7 @@ class AdUnitControllerBase : public IAdUnitController {
     IAdFilter* filter = nullptr;
     AssetsDownloadManager* downloads = nullptr;
     const AdUnitConfiguration* configuration = nullptr;
+    std::weak_ptr<AdServices> services;  // what the unit's ads report to
   };
 
   explicit AdUnitControllerBase(AdUnit unit);
@@ -46,6 +48,7 @@ class AdUnitControllerBase : public IAdUnitController {
   std::vector<std::string> Placements() const;
 
  protected:
+  const Context& context() const { return context_; }
   void StartDownloadingAssets(AdQueue& queue, int count);
   // One step: the downloads of the earliest element that needs one it has not asked for yet.
   void QueueNextAdForDownload(AdQueue& queue);

@@ -10,7 +10,11 @@
 #include "kit/halvix/core/IApplicationMetadataService.h"
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/TypeRegistry.h"
+#include "kit/halvix/crosspromo/BannerController.h"
 #include "kit/halvix/crosspromo/CrossPromoTypes.h"
+#include "kit/halvix/crosspromo/EmbeddedSquareController.h"
+#include "kit/halvix/crosspromo/InterstitialController.h"
+#include "kit/halvix/crosspromo/RewardedController.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/halvix/privacy/IConsentService.h"
 
@@ -43,11 +47,22 @@ void Execute(IClickTarget& t, AdUnit unit, const DisplayedAdInfo& info, std::fun
 CrossPromoService::CrossPromoService()
     : adFilter_(std::make_unique<LocalAdFilter>()), downloads_(std::make_unique<AssetsDownloadManager>()) {
   CrossPromoTypes::Register();
-  // The ad units (square, banner, interstitial, rewarded) build their ads on these queues.
-  controllers_[0] = std::make_unique<AdUnitControllerBase>(AdUnit::EmbeddedSquare);
-  controllers_[1] = std::make_unique<AdUnitControllerBase>(AdUnit::Banner);
-  controllers_[2] = std::make_unique<AdUnitControllerBase>(AdUnit::Interstitial);
-  controllers_[3] = std::make_unique<AdUnitControllerBase>(AdUnit::Rewarded);
+  controllers_[0] = std::make_unique<EmbeddedSquareController>();
+  controllers_[1] = std::make_unique<BannerController>();
+  controllers_[2] = std::make_unique<InterstitialController>();
+  controllers_[3] = std::make_unique<RewardedController>();
+  services_ = std::make_shared<AdServices>();
+  services_->executeImpression = [this](AdUnit unit, const DisplayedAdInfo& info) {
+    ExecuteImpression(unit, info);
+  };
+  services_->executeClick = [this](AdUnit unit, const DisplayedAdInfo& info, std::function<void()> done) {
+    ExecuteClickAsync(unit, info, std::move(done));
+  };
+  services_->getAd = [this](AdUnit unit, const std::string& placement) { return GetAd(unit, placement); };
+  services_->squareBehaviourOnClick = [this] {
+    return configNode_ ? configNode_->embeddedSquareConfiguration.behaviourOnClick
+                       : EmbeddedSquareBehaviourOnClick::ShowNextVideo;
+  };
 }
 
 CrossPromoService::~CrossPromoService() = default;
@@ -111,7 +126,7 @@ bool CrossPromoService::OnInitialize() {
   adFilter_->Initialize();
   for (size_t i = 0; i < controllers_.size(); ++i) {
     controllers_[i]->SetContext(
-        {adFilter_.get(), downloads_.get(), GetAdUnitConfiguration(static_cast<AdUnit>(i))});
+        {adFilter_.get(), downloads_.get(), GetAdUnitConfiguration(static_cast<AdUnit>(i)), services_});
     controllers_[i]->Initialize();
   }
   source_->Initialize([this](AdUnit unit) -> IAdUnitController* { return GetController(unit); });

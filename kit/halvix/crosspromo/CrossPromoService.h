@@ -25,13 +25,27 @@ class CrossPromoService : public CoreService {
   CrossPromoService();
   ~CrossPromoService() override;
 
-  // Before Initialize, tests may set the configuration, and the controllers of the ad units (next to come).
+  // Before Initialize, tests may set the configuration.
   void SetConfigForTests(std::shared_ptr<CrossPromoConfigNode> config) { configNode_ = std::move(config); }
 
   bool IsAdAvailable(AdUnit adUnit);
   bool IsAdAvailable(AdUnit adUnit, const std::string& placement);
   std::shared_ptr<IAd> GetAd(AdUnit adUnit);
   std::shared_ptr<IAd> GetAd(AdUnit adUnit, const std::string& placement);
+  // The typed forms, for the ad classes (Banner, EmbeddedSquare, Interstitial, Rewarded): another class does
+  // not compile.
+  template <class Ad>
+  bool IsAdAvailable() {
+    return IsAdAvailable(Ad::Unit);
+  }
+  template <class Ad>
+  std::shared_ptr<Ad> GetAd() {
+    return std::dynamic_pointer_cast<Ad>(GetAd(Ad::Unit));
+  }
+  template <class Ad>
+  std::shared_ptr<Ad> GetAd(const std::string& placement) {
+    return std::dynamic_pointer_cast<Ad>(GetAd(Ad::Unit, placement));
+  }
   bool CanShowAd(const AdFilterArgs& args);
   void ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo);
   void ExecuteClickAsync(AdUnit adUnit, const DisplayedAdInfo& adInfo, std::function<void()> done = {});
@@ -66,6 +80,7 @@ class CrossPromoService : public CoreService {
   std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets_;
   std::vector<std::shared_ptr<IClickTarget>> clickTargets_;
   std::unique_ptr<AssetsDownloadManager> downloads_;
+  std::shared_ptr<AdServices> services_;  // the ads hold it weakly
   bool started_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -9,6 +9,7 @@
 #include "platform/android/natives/PackageManagerNative.h"
 #include "platform/android/natives/PrivacyPopupNative.h"
 #include "platform/android/natives/RemoteConfigNative.h"
+#include "platform/android/natives/WebViewNative.h"
 
 namespace gm::android {
 
@@ -20,6 +21,7 @@ void Natives::Install() {
     PrivacyPopupNative::Register();
     LocaleNative::Register();
     PackageManagerNative::Register();
+    WebViewNative::Register();
     AnalyticsNative::Register();
     DisplayMetricsNative::Register();
   });

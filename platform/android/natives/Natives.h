@@ -10,6 +10,7 @@ namespace gm::android {
 //   (PrivacyPopupNative) java.util.Locale                                              the device locale
 //   (LocaleNative) gm.android.ActivityHost                        the current activity and its package
 //   manager (PackageManagerNative)
+//   com.tarnwick.crosspromotion.WebView*  the cross-promotion web views (WebViewNative)
 //   com.tarnwick.sdk.firebase.core.Analytics, com.tarnwick.sdk.firebase.FCrashlytics   analytics and crash
 //   reports over the analytics backend (AnalyticsNative)
 //   gm.android.DisplayMetrics                       the display's size and density (DisplayMetricsNative)

@@ -12,6 +12,7 @@
 #include "platform/android/NativeTimers.h"
 #include "platform/android/natives/AdvertisingIdNative.h"
 #include "platform/android/natives/RemoteValues.h"
+#include "platform/android/natives/WebViewPage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/SceneObject.h"
@@ -163,6 +164,38 @@ TEST(AdvertisingIdentifier, OneRandomIdentifierPerInstallKeptInThePersistentFold
                           "0f8fad5bxd9cb-469f-a165-70867728950e"})
     EXPECT_FALSE(AdvertisingIdNative::IsWellFormed(bad)) << bad;
   AppFolders::Reset();
+}
+
+}  // namespace
+}  // namespace gm::android
+
+namespace gm::android {
+namespace {
+
+TEST(WebViewPageTest, TakesTheGameNameFromThePageTitleAndTheCreativeFromTheContent) {
+  struct Case {
+    const char* html;
+    const char* name;
+  } cases[] = {
+      {"<html><head><title>Rust Bucket</title></head></html>", "Rust Bucket"},
+      {"<TITLE lang=en>\n  Tom &amp; Jerry&#39;s   &lt;Garage&gt;\t</Title>", "Tom & Jerry's <Garage>"},
+      {"<title>unterminated", ""},
+      {"<p>no title</p>", ""},
+      {"<title", ""},
+      {"", ""},
+  };
+  for (auto c : cases) EXPECT_EQ(WebViewPage::TitleOf(c.html), c.name) << c.html;
+  // A long name is cut at its bound, never inside a UTF-8 sequence.
+  std::string longName = "<title>" + std::string(79, 'a') + "\xc3\xa9" + "tail</title>";
+  EXPECT_EQ(WebViewPage::TitleOf(longName), std::string(79, 'a'));
+  struct Content {
+    const char* json;
+    const char* path;
+  } contents[] = {{R"({"$asset_path_0$":"/c/video.mp4"})", "/c/video.mp4"},
+                  {R"({"$asset_path_0$":7})", ""},
+                  {R"(["$asset_path_0$"])", ""},
+                  {"not json", ""}};
+  for (auto c : contents) EXPECT_EQ(WebViewPage::AssetPathOf(c.json), c.path) << c.json;
 }
 
 }  // namespace

@@ -293,3 +293,52 @@ TEST(InstalledAppsSettings, TheSettingsFileFillsThePackageManager) {
 
 }  // namespace
 }  // namespace Halvix::CrossPromo
+
+#include "kit/halvix/crosspromo/Banner.h"
+#include "kit/halvix/crosspromo/EmbeddedSquare.h"
+#include "kit/halvix/crosspromo/Interstitial.h"
+#include "kit/halvix/crosspromo/Rewarded.h"
+
+namespace Halvix::CrossPromo {
+namespace {
+
+// Each unit serves its own queue, and the service hands out the unit's own ad class.
+TEST_F(CrossPromoServiceTest, EachUnitServesItsOwnQueueAsItsAdClass) {
+  service_.Initialize();
+  const char* units[] = {"square", "banner", "interstitial", "rewarded"};
+  for (int u = 0; u < 4; ++u) {
+    std::string id = units[u];
+    fake_.cached.insert("http://h/" + id + ".mp4");
+    fake_.cached.insert("http://h/" + id + ".html");
+    Unit(static_cast<AdUnit>(u)).SetWaterfallsData({Entry(id, "default", "http://h/" + id + ".html")});
+  }
+  auto square = service_.GetAd<EmbeddedSquare>();
+  auto banner = service_.GetAd<Banner>();
+  auto interstitial = service_.GetAd<Interstitial>("default");
+  auto rewarded = service_.GetAd<Rewarded>();
+  ASSERT_TRUE(square && banner && interstitial && rewarded);
+  EXPECT_EQ(square->currentlyDisplayedAdInfo().promotedAppId, "square");
+  EXPECT_EQ(banner->currentlyDisplayedAdInfo().promotedAppId, "banner");
+  EXPECT_EQ(interstitial->currentlyDisplayedAdInfo().promotedAppId, "interstitial");
+  EXPECT_EQ(rewarded->currentlyDisplayedAdInfo().promotedAppId, "rewarded");
+  auto endsWith = [](const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(endsWith(interstitial->localHostAssetUrl(), "Temp/interstitial.html"));
+  EXPECT_TRUE(endsWith(interstitial->localContentAssetUrl(), "Temp/interstitial.mp4"));
+  EXPECT_EQ(service_.GetAd<Banner>("elsewhere"), nullptr);
+  // An ad reports its impression through the service, which moves the unit's queue on.
+  Unit(AdUnit::Rewarded)
+      .SetWaterfallsData({Entry("square", "default", "http://h/square.html"),
+                          Entry("banner", "default", "http://h/banner.html")});
+  auto first = service_.GetAd<Rewarded>();
+  first->OnExecuted(true);
+  EXPECT_EQ(service_.GetAd<Rewarded>()->currentlyDisplayedAdInfo().promotedAppId, "banner");
+  // Once the service is gone its ads ask nothing of it.
+  service_.Deinitialize();
+  first->Impress();
+  first->Click();
+}
+
+}  // namespace
+}  // namespace Halvix::CrossPromo
