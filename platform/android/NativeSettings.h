@@ -50,7 +50,8 @@ struct NativeSettings {
 
   static NativeSettings& Current();
   // The values of the loaded settings file ("servers.remote_config", "remote_config", "consent",
-  // "advertising_id", "locale", "installed_apps", "web_views"); the defaults above for what it leaves out.
+  // "advertising_id", "locale", "installed_apps", "web_views", "tablet", "display"); the defaults above for
+  // what it leaves out.
   static NativeSettings FromSettings();
 };
 
