@@ -25,7 +25,8 @@ namespace gm::content {
 // coins, Video purple for rewarded videos (with the video icon), Neutral grey for secondary choices; bold
 // white labels at phone-readable sizes (Title 84, Heading 64, Button 56, Body 48, Small 36); a gold coin and
 // a star icon, arrows, tabs and bars. Icons are the files assets/ui/<name>.svg: coin, star, star_empty,
-// arrow_left, arrow_right, video, lock, hand, gear, quests, check, rays, buyer_0 .. buyer_4.
+// arrow_left, arrow_right, video, lock, hand, gear, quests, check, rays, buyer_0 .. buyer_4, reminder,
+// mystery (a hidden car).
 //
 // Every builder takes the object's name first: interface objects carry the names of their fields so that
 // scripts click them by name (keep them unique among what is shown at once). Positions are the offset of

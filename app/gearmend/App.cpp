@@ -16,6 +16,7 @@
 #include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
 #include "kit/halvix/crosspromo/QuollTypes.h"
+#include "kit/plinth/AdImpressionTracker.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/FirebaseRemoteConfig.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
@@ -233,6 +234,7 @@ gm::Json App::BuildReport() {
   report["remote_config"] = KitReport::RemoteConfig();
   report["advertising_id"] = KitReport::AdvertisingId();
   report["opened_urls"] = KitReport::OpenedUrls();
+  report["cross_promotion"] = KitReport::CrossPromotion();
   report["daily"] = KitReport::Daily();
   report["analytics"] = KitReport::Analytics();
   if (GameHooks::Available()) {
@@ -241,6 +243,9 @@ gm::Json App::BuildReport() {
     report["screens"] = GameHooks::Screens();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
+  // Impressions queued, sent and dropped, and the lifetime revenue floors passed; the tester overlay.
+  report["analytics"]["impressions"] = Tarnwick::AdImpressionTracker::Report();
+  report["tester_overlay"] = KitReport::TesterOverlay();
   // The asset cache (entries with version and MIME type) and this run's downloads with their codes.
   auto assets = Halvix::Core::GetService<Halvix::Assets::AssetsService>();
   report["assets"] = assets ? assets->Report() : gm::Json(nullptr);

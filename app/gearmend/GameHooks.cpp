@@ -7,6 +7,9 @@
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/UserInterface.h"
 #include "game/screens/ShopScreens.h"
+#include "game/daily/DailyCarsScreens.h"
+#include "game/notifications/NotificationScreens.h"
+#include "game/notifications/NotificationsReport.h"
 #endif
 
 namespace gearmend_app {
@@ -19,6 +22,8 @@ void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
+  Gearmend::NotificationScreens::Register();
+  Gearmend::DailyCarsScreens::Register();
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();
@@ -27,6 +32,12 @@ gm::Json GameHooks::Screens() {
   gm::Json out = gm::Json::array();
   for (const std::string& s : Gearmend::UserInterface::ScreensShown()) out.push_back(s);
   return out;
+}
+gm::Json GameHooks::DailyCars() {
+  return Gearmend::DailyCarsScreens::Report();
+}
+gm::Json GameHooks::PendingNotifications() {
+  return Gearmend::NotificationsReport::Pending();
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
@@ -41,6 +52,12 @@ gm::Json GameHooks::State() {
   return gm::Json::object();
 }
 gm::Json GameHooks::Screens() {
+  return gm::Json::array();
+}
+gm::Json GameHooks::DailyCars() {
+  return gm::Json::array();
+}
+gm::Json GameHooks::PendingNotifications() {
   return gm::Json::array();
 }
 std::vector<std::string> GameHooks::StateFields() {

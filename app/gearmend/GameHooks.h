@@ -15,6 +15,10 @@ class GameHooks {
   static gm::Json State();
   // The interface's panels in the order they were shown (empty without a game).
   static gm::Json Screens();
+  // The daily cars with their state and unlock time (empty without a game).
+  static gm::Json DailyCars();
+  // The reminders scheduled on the device, by fire time (empty without a game).
+  static gm::Json PendingNotifications();
   // The fields State() always holds, known before any engine runs (scripts' conditions are checked
   // against them before the first frame).
   static std::vector<std::string> StateFields();

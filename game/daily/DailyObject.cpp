@@ -13,9 +13,15 @@ gm::Event<std::chrono::seconds> DailyObject::TimePassed;
 gm::Event<> DailyObject::DayPassed;
 
 namespace {
+// The component the one counting routine runs on.
+gm::Ref<DailyObject>& Counter() {
+  static gm::Ref<DailyObject> counter;
+  return counter;
+}
 const bool registered = gm::StaticRegistry::Register([] {
   DailyObject::TimePassed.Clear();
   DailyObject::DayPassed.Clear();
+  Counter() = nullptr;
 });
 }  // namespace
 
@@ -75,7 +81,22 @@ std::string DailyObject::Text(std::chrono::seconds span) {
 }
 
 void DailyObject::StartCounting() {
-  StartRoutine(Count());
+  (void)registered;
+  DailyObject* other = Counter().Get();
+  if (other == this && _count.IsRunning()) return;
+  if (other && other != this) other->StopRoutine(other->_count);
+  Counter() = gm::Ref<DailyObject>(this);
+  _count = StartRoutine(Count());
+}
+
+void DailyObject::StartCountingUnlessRunning() {
+  DailyObject* other = Counter().Get();
+  if (other && other->_count.IsRunning()) return;
+  StartCounting();
+}
+
+bool DailyObject::Counting() const {
+  return Counter().Get() == this && _count.IsRunning();
 }
 
 // Every second: DayPassed when the local date has changed since the last tick and it is another day than

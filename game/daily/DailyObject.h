@@ -6,6 +6,7 @@
 #include "game/core/BaseObject.h"
 #include "platform/core/Event.h"
 #include "platform/core/LocalDateTime.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
 namespace Gearmend {
@@ -44,11 +45,19 @@ class DailyObject : public BaseObject {
   static std::string Text(std::chrono::seconds span);
 
  protected:
-  // The one-second counting routine, for the lifetime of this component (the daily quests start it).
+  // The one-second counting routine, for the lifetime of this component (the daily quests start it). There
+  // is one routine at a time: starting it here stops one running on another component.
   void StartCounting();
+  // Starts it only when none runs (the daily cars tick without the quests, which take over when they start).
+  void StartCountingUnlessRunning();
+
+ public:
+  // Whether the counting routine runs on this component.
+  bool Counting() const;
 
  private:
   gm::Routine Count();
+  gm::RoutineHandle _count;
   int64_t SavedDayNumber(const gm::LocalDateTime& saved) const;
 };
 

@@ -1,6 +1,8 @@
 #include "game/screens/InterfaceBuilder.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/UiKit.h"
 #include "game/core/Game.h"
@@ -69,6 +71,12 @@ void OnClick(gm::Button* b, C* component, F f) {
 
 gm::RectTransform* RectOf(gm::Component* c) {
   return dynamic_cast<gm::RectTransform*>(&c->transform());
+}
+
+// The parts other modules add, by name (a second registration of a name replaces the first).
+std::vector<std::pair<std::string, std::function<void(InterfaceBuilder::Parts&)>>>& ExtraParts() {
+  static std::vector<std::pair<std::string, std::function<void(InterfaceBuilder::Parts&)>>> parts;
+  return parts;
 }
 
 gm::SceneObject* ObjectOf(gm::Component* c) {
@@ -393,9 +401,19 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
   Dialogs(*ui, &root);
   gm::Image* blocker = UiKit::Overlay("touchBlocker", &root, gm::Color(0, 0, 0, 0));
   ui->touchBlockers.emplace_back(&blocker->sceneObject());
+  for (auto& [name, build] : ExtraParts()) build(parts);
   (void)ObjectOf;
   root.sceneObject().SetActive(true);
   return parts;
+}
+
+void InterfaceBuilder::AddPart(const char* name, std::function<void(Parts&)> build) {
+  for (auto& [n, b] : ExtraParts())
+    if (n == name) {
+      b = std::move(build);
+      return;
+    }
+  ExtraParts().emplace_back(name, std::move(build));
 }
 
 void InterfaceBuilder::Register() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace gm {
 class Camera;
@@ -27,6 +28,9 @@ class InterfaceBuilder {
   static Parts Build(gm::Camera* mainCamera);
   // Makes the main scene build the interface (the game's registration calls it).
   static void Register();
+  // A part that another module builds into every interface, over the dialogs (reminders, daily content);
+  // registered once per process, built in registration order.
+  static void AddPart(const char* name, std::function<void(Parts&)> build);
 };
 
 }  // namespace Gearmend

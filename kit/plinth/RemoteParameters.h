@@ -15,6 +15,8 @@ struct RemoteParameters {
   static constexpr const char* RatingUrl = "RATING_URL";
   static constexpr const char* RatingEnabled = "RATING_ENABLED";
   static constexpr const char* IdfaDisabled = "IDFA_DISABLED";
+  // Minutes a daily car counts down before it is ready.
+  static constexpr const char* DailyCarsUnlockTime = "daily_cars_unlock_time_in_minutes";
 };
 
 }  // namespace Tarnwick

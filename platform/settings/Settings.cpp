@@ -90,6 +90,10 @@ constexpr Key kSchema[] = {
     {"display", kObject},
     {"display.xdpi", kNumber},
     {"display.ydpi", kNumber},
+    // The local-notification service.
+    {"notifications", kObject},
+    {"notifications.permission_granted", kBool},
+    {"notifications.toast_s", kNumber},
 };
 
 const Key* Lookup(std::string_view path) {
