@@ -4,9 +4,10 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
+#include "game/daily/DailyQuestsScreens.h"
 #include "game/screens/InterfaceBuilder.h"
-#include "game/screens/UserInterface.h"
 #include "game/screens/ShopScreens.h"
+#include "game/screens/UserInterface.h"
 #include "game/daily/DailyCarsScreens.h"
 #include "game/notifications/NotificationScreens.h"
 #include "game/notifications/NotificationsReport.h"
@@ -22,6 +23,7 @@ void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
+  Gearmend::DailyQuestsScreens::Register();
   Gearmend::NotificationScreens::Register();
   Gearmend::DailyCarsScreens::Register();
 }

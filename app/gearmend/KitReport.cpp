@@ -19,6 +19,11 @@
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/sdk/SocialSdk.h"
 
+#ifdef GM_WITH_GAME
+#include "game/daily/DailyQuests.h"
+#include "game/daily/RewardData.h"
+#endif
+
 namespace gearmend_app {
 
 using namespace Halvix;
@@ -85,6 +90,10 @@ gm::Json KitReport::Daily() {
   // Daily cars in unlock order with their unlock times; the reminders pending on the device.
   out["cars"] = GameHooks::DailyCars();
   out["notifications"] = GameHooks::PendingNotifications();
+#ifdef GM_WITH_GAME
+  if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
+  out["coins_paid"] = Gearmend::RewardData::PaidThisRun();
+#endif
   return out;
 }
 
