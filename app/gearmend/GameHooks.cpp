@@ -4,13 +4,13 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
+#include "game/daily/DailyCarsScreens.h"
 #include "game/daily/DailyQuestsScreens.h"
+#include "game/notifications/NotificationScreens.h"
+#include "game/notifications/NotificationsReport.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/ShopScreens.h"
 #include "game/screens/UserInterface.h"
-#include "game/daily/DailyCarsScreens.h"
-#include "game/notifications/NotificationScreens.h"
-#include "game/notifications/NotificationsReport.h"
 #endif
 
 namespace gearmend_app {
@@ -43,7 +43,7 @@ gm::Json GameHooks::PendingNotifications() {
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
-          "phase", "game_count", "tool_count", "color_id",  "car"};
+          "phase", "game_count", "tool_count", "color_id",  "car",      "input"};
 }
 #else
 bool GameHooks::Available() {
