@@ -1,16 +1,14 @@
 #include "kit/plinth/AnalyticsTracker.h"
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "kit/halvix/core/Core.h"
+#include "kit/plinth/ConnectivityProbe.h"
 #include "kit/plinth/IFirebaseService.h"
 #include "platform/android/JavaClass.h"
 #include "platform/android/JavaObject.h"
 #include "platform/core/Console.h"
-#include "platform/net/HttpClient.h"
-#include "platform/settings/Settings.h"
 
 namespace Tarnwick {
 
@@ -41,26 +39,10 @@ void AnalyticsTracker::TrackAdFail(AdType adType, const std::string& placement) 
 
 gm::Routine AnalyticsTracker::ProbeAndReport(AdType adType, std::string placement) {
   co_await gm::NextFrame();
-  // 0 while the probe runs, 1 online, 2 offline; written by the network thread, polled here.
-  auto answer = std::make_shared<std::atomic<int>>(0);
-  if (auto url = gm::Settings::ServerUrl("connectivity_probe")) {
-    gm::HttpRequest request;
-    request.url = *url;
-    request.connectTimeout = std::chrono::seconds(5);
-    request.totalTimeout = std::chrono::seconds(10);
-    request.maxBodyInMemory = 64 * 1024;
-    gm::HttpClient::Shared().Start(std::move(request),
-                                   [answer](gm::HttpResponse& r) { answer->store(r.ok() ? 1 : 2); });
-  } else {
-    answer->store(2);  // no probe can be reached: the device counts as offline
-  }
-  auto answered = [answer] { return answer->load() != 0; };
-  co_await gm::WaitUntil(answered);
-  if (answer->load() != 1) {
-    gm::Console::Warning(NoInternet);
-    co_return;
-  }
-  Log("ad_fail", {{"ad_type", std::string(ToString(adType))}, {"ad_location", placement}});
+  ConnectivityProbe::Check([adType, placement](bool online) {
+    if (!online) return gm::Console::Warning(NoInternet);
+    Log("ad_fail", {{"ad_type", std::string(ToString(adType))}, {"ad_location", placement}});
+  });
 }
 
 bool AnalyticsTracker::IsTablet(int widthPixels, int heightPixels, double xdpi, double ydpi) {

@@ -14,6 +14,7 @@
 #include "kit/plinth/AppsFlyerProvider.h"
 #include "kit/plinth/Plinth.h"
 #include "kit/plinth/PlinthCoreModules.h"
+#include "kit/plinth/RevenueAnalytics.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/sdk/AnalyticsBackend.h"
 #include "platform/sdk/AttributionSdk.h"
@@ -125,6 +126,9 @@ TEST_F(Attribution, TheSdkStartsWithTheKeyAndTheAppInstanceIdAndGetsTheKitsAddit
                                      PlinthCoreModules::VersionOf(PlinthCoreModules::QuollConnector));
   EXPECT_EQ(additional.at("ads"), PlinthCoreModules::VersionOf(PlinthCoreModules::Advertisements));
   EXPECT_FALSE(additional.at("med").empty());
+  // Impression records carry the SDK's device id.
+  EXPECT_FALSE(sdk.GetAppsFlyerId().empty());
+  EXPECT_EQ(RevenueAnalytics::AttributionId(), sdk.GetAppsFlyerId());
   // The key never shows in the report.
   EXPECT_EQ(sdk.Report().dump().find("sampleDevKey"), std::string::npos);
   // The crash reports got the kit's keys at the core's start.
