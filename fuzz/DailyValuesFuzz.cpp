@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const int catalogue = in.ConsumeIntegralInRange<int>(0, 64);
   const std::string date = in.ConsumeRandomLengthString(96);
-  const std::string indexes = in.ConsumeRemainingAsString();
+  const std::string indexes = in.ConsumeBytesAsString(in.remaining_bytes());
 
   if (auto v = gm::LocalDateTime::ParseStored(date, "fuzz")) {
     if (!v->Valid()) __builtin_trap();
