@@ -33,6 +33,9 @@
 #include "platform/render/Window.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvents.h"
 
 namespace gearmend_app {
@@ -131,7 +134,9 @@ int App::Run() {
   auto& input = gm::Input::Get();
   AutomationScript::Hooks hooks;
   hooks.step = step;
-  hooks.frameSeconds = [&] { return 1.0 / eo.fps; };
+  // Headless the fixed step; in the window the real length of the frame just run, so that a script's
+  // seconds and time-outs are the clock's whatever the frame rate.
+  hooks.frameSeconds = [&] { return headless ? 1.0 / eo.fps : gm::Time::Current().unscaledDeltaTime; };
   hooks.down = [&](float x, float y) { input.PointerDown({x, y}); };
   hooks.move = [&](float x, float y) { input.PointerMove({x, y}); };
   hooks.up = [&](std::optional<std::pair<float, float>> p) {
@@ -139,6 +144,18 @@ int App::Run() {
   };
   hooks.click = [](const std::string& name) { return gm::UiEvents::ClickByName(name); };
   hooks.screenshot = [](const std::string& file) { return gm::Window::SaveScreenshot(file); };
+  hooks.locate = [&](const std::string& name) -> std::optional<AutomationScript::Hooks::Box> {
+    gm::SceneObject* o = gm::UiEvents::FindElement(name);
+    if (!o) return std::nullopt;
+    gm::Canvas::ForceUpdateCanvases();
+    gm::Rect r = static_cast<gm::RectTransform&>(o->transform()).ScreenRect();
+    float height = static_cast<float>(engine.screenHeight());
+    return AutomationScript::Hooks::Box{r.x + r.width / 2, height - (r.y + r.height / 2), r.width, r.height};
+  };
+  hooks.print = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
   hooks.evaluate = &App::Evaluate;
 
   if (!script_.steps().empty()) {

@@ -13,6 +13,11 @@
 #include "platform/render/ImmediateGui.h"
 #include "platform/core/WallClock.h"
 
+#ifdef GM_WITH_GAME
+#include "game/daily/DailyQuests.h"
+#include "game/daily/RewardData.h"
+#endif
+
 namespace gearmend_app {
 
 using namespace Halvix;
@@ -79,6 +84,10 @@ gm::Json KitReport::Daily() {
   // Daily cars in unlock order with their unlock times; the reminders pending on the device.
   out["cars"] = GameHooks::DailyCars();
   out["notifications"] = GameHooks::PendingNotifications();
+#ifdef GM_WITH_GAME
+  if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
+  out["coins_paid"] = Gearmend::RewardData::PaidThisRun();
+#endif
   return out;
 }
 
