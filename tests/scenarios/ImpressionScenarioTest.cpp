@@ -76,7 +76,9 @@ TEST_F(ImpressionScenario, ImpressionsArriveInOrderWithTheirFields) {
     EXPECT_EQ(body["ad_mediation"], "IronSource");
     EXPECT_EQ(body["server_version"], "v1");
     EXPECT_TRUE(body["app_id"].is_string());
-    EXPECT_TRUE(body.contains("appsflyer_id"));
+    // The attribution SDK's id of this install.
+    ASSERT_TRUE(body["appsflyer_id"].is_string());
+    EXPECT_FALSE(body["appsflyer_id"].get<std::string>().empty());
     EXPECT_EQ(body["adNetwork"], "standin_network");
     EXPECT_EQ(body["revenue"], "0.060000");
     // Unix seconds as text, in the order the impressions happened.
