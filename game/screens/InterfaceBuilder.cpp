@@ -11,6 +11,11 @@
 #include "game/screens/ColorPopup.h"
 #include "game/screens/Colors.h"
 #include "game/screens/DynoTest.h"
+#include "game/screens/FeedbackPopup.h"
+#include "game/screens/ObjectsShop.h"
+#include "game/screens/Parameters.h"
+#include "game/screens/RateUs.h"
+#include "game/screens/SettingsButton.h"
 #include "game/screens/Inaccuracy.h"
 #include "game/screens/LevelProgress.h"
 #include "game/screens/Offers.h"
@@ -150,10 +155,15 @@ void PhaseAndStageControls(UserInterface& ui, gm::Transform* root) {
 }
 
 void CornerButtons(UserInterface& ui, gm::Transform* root) {
-  auto* settings = UiKit::Box("settingsButton", root, kTopRight, {-90, -240}, {120, 120})
-                       .sceneObject()
-                       .AddComponent<AlphaAnim>();
-  UiKit::IconButton("settingsIcon", &settings->transform(), kCentre, {0, 0}, 110, "gear");
+  gm::RectTransform& settingsBox = UiKit::Box("settingsButton", root, kTopRight, {-90, -240}, {120, 120});
+  settingsBox.sceneObject().SetActive(false);
+  auto* settings = settingsBox.sceneObject().AddComponent<SettingsButton>();
+  // The sliding panel lies under the gear, beside it in the tree (hiding the button slides it closed).
+  ShopScreens::BuildSettingsPanel(*root, *settings);
+  settingsBox.transform().SetAsLastSibling();
+  gm::Button* gear = UiKit::IconButton("settingsIcon", &settings->transform(), kCentre, {0, 0}, 110, "gear");
+  OnClick(gear, settings, [](SettingsButton& x) { x.ToggleSettings(); });
+  settingsBox.sceneObject().SetActive(true);
   auto* quests = UiKit::Box("dailyQuestsButon", root, kTopLeft, {90, -240}, {120, 120})
                      .sceneObject()
                      .AddComponent<AlphaAnim>();
@@ -385,11 +395,46 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
   ui->colorPopup = shops.colorPopup;
   ui->rimsShop = shops.rimsShop;
   ui->dynoTest = shops.dynoTest;
+  // Between cars and after the sale: upgrades, the car shop, the rating prompt.
+  {
+    Parameters* upgrades = ShopScreens::BuildParameters(panels);
+    ObjectsShop* shop = ShopScreens::BuildObjectsShop(panels);
+    RateUs* rate = ShopScreens::BuildRateUs(panels);
+    ui->parameters = upgrades;
+    ui->objectsShop = shop;
+    ui->rateUs = rate;
+    gm::Ref<Parameters> p(upgrades);
+    gm::Ref<ObjectsShop> o(shop);
+    gm::Ref<RateUs> r(rate);
+    ui->hooks.showParameters = [p] {
+      if (p) p->Show();
+    };
+    ui->hooks.hideParameters = [p](bool immediate) {
+      if (p) p->Hide(immediate);
+    };
+    ui->hooks.showObjectsShop = [o](std::function<void()> onComplete) {
+      if (o)
+        o->Show(std::move(onComplete));
+      else if (onComplete)
+        onComplete();
+    };
+    ui->hooks.hideObjectsShop = [o](bool immediate) {
+      if (o) o->Hide(immediate);
+    };
+    ui->hooks.showRateUs = [r](std::function<void()> onHide) {
+      if (r)
+        r->Show(std::move(onHide));
+      else if (onHide)
+        onHide();
+    };
+  }
 
   QualityPanels(*ui, &root);
   SummaryPanel(*ui, &root);
   OffersPanel(*ui, &root);
   ProgressPanels(*ui, &root);
+
+  ShopScreens::BuildFeedbackPopup(root);
 
   gm::RectTransform& reward = UiKit::Fill("coinsAnimation", &root);
   auto* coins = reward.sceneObject().AddComponent<RewardAnimation>();

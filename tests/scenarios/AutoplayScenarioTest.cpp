@@ -148,10 +148,20 @@ TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
   EXPECT_EQ(a["cars"][0]["phases_completed"], gm::Json::parse("[0, 1]"));
 }
 
-// What the finished cars of a run paid and what buying the next ones cost (each car after the first
-// of the run was bought at its catalogue value, the first only when the garage stood empty).
-int Earned(const gm::Json& cars, bool firstBought) {
+// What the finished cars of a run paid and what buying the next ones and the upgrades cost (each car
+// after the first of the run was bought at its catalogue value, the first only when the garage stood
+// empty).
+int Earned(const gm::Json& cars, bool firstBought, const std::string& output) {
   int coins = 0;
+  // Upgrades the bot bought through their buttons, at the price the button showed.
+  const std::string mark = "upgrade bought: ";
+  for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+    size_t line = output.find('\n', at);
+    std::string text = output.substr(at, line - at);
+    size_t price = text.find(" for ");
+    EXPECT_NE(price, std::string::npos) << text;
+    if (price != std::string::npos) coins -= std::stoi(text.substr(price + 5));
+  }
   for (size_t i = 0; i < cars.size(); ++i) {
     const gm::Json& f = cars[i]["finished"];
     EXPECT_TRUE(f.is_object()) << cars[i].dump(2);
@@ -177,7 +187,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   const gm::Json& cars1 = r1["cars"];
   ASSERT_EQ(cars1.size(), 3u) << r1.dump(2);
   EXPECT_EQ(r1["state"]["game_count"], 3);
-  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false)) << r1.dump(2);
+  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false, first.output)) << r1.dump(2);
   EXPECT_EQ(r1["state"]["object_id"], -1);
   for (const gm::Json& car : cars1) {
     SCOPED_TRACE(car.dump());
@@ -207,7 +217,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   const gm::Json& cars2 = r2["cars"];
   ASSERT_EQ(cars2.size(), 2u) << r2.dump(2);
   EXPECT_EQ(r2["state"]["game_count"], 5);
-  EXPECT_EQ(r2["state"]["coins"], r1["state"]["coins"].get<int>() + Earned(cars2, true)) << r2.dump(2);
+  EXPECT_EQ(r2["state"]["coins"], r1["state"]["coins"].get<int>() + Earned(cars2, true, second.output)) << r2.dump(2);
   // The stored coins buy more than the first car.
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
   // The fourth sale unlocked the drill; the fifth car had its four wheels changed.
