@@ -16,6 +16,7 @@
 #include "kit/halvix/assets/AssetsTypes.h"
 #include "kit/halvix/core/Core.h"
 #include "kit/halvix/crosspromo/QuollTypes.h"
+#include "kit/plinth/AdImpressionTracker.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/FirebaseRemoteConfig.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
@@ -32,6 +33,9 @@
 #include "platform/render/Window.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvents.h"
 
 namespace gearmend_app {
@@ -130,7 +134,9 @@ int App::Run() {
   auto& input = gm::Input::Get();
   AutomationScript::Hooks hooks;
   hooks.step = step;
-  hooks.frameSeconds = [&] { return 1.0 / eo.fps; };
+  // Headless the fixed step; in the window the real length of the frame just run, so that a script's
+  // seconds and time-outs are the clock's whatever the frame rate.
+  hooks.frameSeconds = [&] { return headless ? 1.0 / eo.fps : gm::Time::Current().unscaledDeltaTime; };
   hooks.down = [&](float x, float y) { input.PointerDown({x, y}); };
   hooks.move = [&](float x, float y) { input.PointerMove({x, y}); };
   hooks.up = [&](std::optional<std::pair<float, float>> p) {
@@ -138,6 +144,18 @@ int App::Run() {
   };
   hooks.click = [](const std::string& name) { return gm::UiEvents::ClickByName(name); };
   hooks.screenshot = [](const std::string& file) { return gm::Window::SaveScreenshot(file); };
+  hooks.locate = [&](const std::string& name) -> std::optional<AutomationScript::Hooks::Box> {
+    gm::SceneObject* o = gm::UiEvents::FindElement(name);
+    if (!o) return std::nullopt;
+    gm::Canvas::ForceUpdateCanvases();
+    gm::Rect r = static_cast<gm::RectTransform&>(o->transform()).ScreenRect();
+    float height = static_cast<float>(engine.screenHeight());
+    return AutomationScript::Hooks::Box{r.x + r.width / 2, height - (r.y + r.height / 2), r.width, r.height};
+  };
+  hooks.print = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
   hooks.evaluate = &App::Evaluate;
 
   if (!script_.steps().empty()) {
@@ -233,6 +251,7 @@ gm::Json App::BuildReport() {
   report["remote_config"] = KitReport::RemoteConfig();
   report["advertising_id"] = KitReport::AdvertisingId();
   report["opened_urls"] = KitReport::OpenedUrls();
+  report["cross_promotion"] = KitReport::CrossPromotion();
   report["daily"] = KitReport::Daily();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
@@ -240,6 +259,9 @@ gm::Json App::BuildReport() {
     report["screens"] = GameHooks::Screens();
   }
   report["ads"] = Tarnwick::AdsLog::Report();
+  // Impressions queued, sent and dropped, and the lifetime revenue floors passed; the tester overlay.
+  report["analytics"]["impressions"] = Tarnwick::AdImpressionTracker::Report();
+  report["tester_overlay"] = KitReport::TesterOverlay();
   // The asset cache (entries with version and MIME type) and this run's downloads with their codes.
   auto assets = Halvix::Core::GetService<Halvix::Assets::AssetsService>();
   report["assets"] = assets ? assets->Report() : gm::Json(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/files/FileReader.h"
 #include "platform/files/SafePath.h"
@@ -173,6 +174,17 @@ std::optional<std::string> AutomationScript::Parse(const gm::Json& json, const V
       step.kind = Step::Kind::Click;
       step.name = s["click"].get<std::string>();
       e = OnlyKeys(s, {"click"}, "the step");
+    } else if (s.contains("locate") || s.contains("print")) {
+      const char* key = s.contains("locate") ? "locate" : "print";
+      if (!s[key].is_string() || s[key].get_ref<const std::string&>().empty())
+        return Where(i) + ": \"" + key + "\" takes " +
+               (s.contains("locate") ? "the name of an interface element" : "a text");
+      step.kind = s.contains("locate") ? Step::Kind::Locate : Step::Kind::Print;
+      step.name = s[key].get<std::string>();
+      // One line of output each: a text that breaks the line would break a reader of it.
+      if (step.name.find_first_of("\r\n") != std::string::npos)
+        return Where(i) + ": \"" + key + "\" takes one line";
+      e = OnlyKeys(s, {key}, "the step");
     } else if (s.contains("screenshot")) {
       // A file of the script's own folder: a name without folders, ending in ".png".
       step.kind = Step::Kind::Screenshot;
@@ -211,10 +223,13 @@ std::optional<std::string> AutomationScript::Run(const Hooks& h) const {
         for (int64_t f = 0; f < s.frames; ++f) h.step();
         break;
       case Step::Kind::Seconds: {
-        // Never more frames than a "frames" step may ask, however short a frame is.
-        double frames = std::ceil(s.seconds / h.frameSeconds() - 1e-9);
-        auto count = static_cast<int64_t>(std::clamp(frames, 0.0, static_cast<double>(kMaxFrames)));
-        for (int64_t f = 0; f < count; ++f) h.step();
+        // Frames until their lengths add up to the time; never more frames than a "frames" step may ask,
+        // however short a frame is.
+        double passed = 0;
+        for (int64_t f = 0; f < kMaxFrames && passed < s.seconds - 1e-9; ++f) {
+          h.step();
+          passed += h.frameSeconds();
+        }
         break;
       }
       case Step::Kind::Down:
@@ -229,6 +244,17 @@ std::optional<std::string> AutomationScript::Run(const Hooks& h) const {
       case Step::Kind::Click:
         if (!h.click || !h.click(s.name))
           return Where(i) + ": no active interface element named '" + s.name + "'";
+        break;
+      case Step::Kind::Locate: {
+        std::optional<Hooks::Box> box = h.locate ? h.locate(s.name) : std::nullopt;
+        if (!box) return Where(i) + ": no active interface element named '" + s.name + "'";
+        char line[96];
+        std::snprintf(line, sizeof line, " %.0f %.0f %.0f %.0f", box->x, box->y, box->width, box->height);
+        if (h.print) h.print("locate " + s.name + line);
+        break;
+      }
+      case Step::Kind::Print:
+        if (h.print) h.print(s.name);
         break;
       case Step::Kind::Screenshot:
         if (!h.screenshot || !h.screenshot(s.name))

@@ -23,12 +23,12 @@ class AutomationScript {
   static constexpr int kMaxScene = 10'000;            // build indices
 
   struct Step {
-    enum class Kind { Frames, Seconds, Down, Move, Up, Click, Wait, Screenshot } kind;
+    enum class Kind { Frames, Seconds, Down, Move, Up, Click, Wait, Screenshot, Locate, Print } kind;
     int64_t frames = 0;
     double seconds = 0;
     float x = 0, y = 0;
     bool hasPosition = false;
-    std::string name;     // click target, or the screenshot's file beside the script
+    std::string name;     // click or locate target, the screenshot's file beside the script, or the text
     gm::Json condition;   // wait condition, checked against the vocabulary
     double timeout = 10;  // seconds of simulated time
   };
@@ -45,10 +45,18 @@ class AutomationScript {
     std::function<double()> frameSeconds;                                        // the duration of one frame
     std::function<bool(const std::string&)> click;                               // false when no such element
     std::function<std::optional<std::string>(const gm::Json&, bool&)> evaluate;  // error, or sets the result
+    // frameSeconds is asked after each frame: the fixed step headless, the frame's real length in the window.
     std::function<void(float, float)> down, move;
     // Writes the screen as it stands as PNG; false when it cannot be written.
     std::function<bool(const std::string&)> screenshot;
     std::function<void(std::optional<std::pair<float, float>>)> up;
+    // The rectangle of an active element by name, in screen pixels from the top left of the picture;
+    // nothing when there is none.
+    struct Box {
+      float x, y, width, height;  // the centre, and the size
+    };
+    std::function<std::optional<Box>(const std::string&)> locate;
+    std::function<void(const std::string&)> print;  // a line on the standard output, flushed at once
   };
 
   // Reads and checks a file (a small regular file only); returns an error naming the cause.

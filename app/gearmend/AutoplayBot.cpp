@@ -32,6 +32,7 @@
 #include "game/core/Reward.h"
 #include "game/core/Services.h"
 #include "game/core/TouchSurface.h"
+#include "game/daily/DailyQuests.h"
 #include "game/screens/UserInterface.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -149,6 +150,7 @@ struct AutoplayBot::Impl {
   bool tapping = false, wantDone = false;
   // The look: the colour wanted (and its tab), the rims to browse past.
   bool colorPicked = false, colorTabPressed = false, triedFixVideo = false, fixingSeen = false;
+  int questsOpened = 0;  // times the quests window was opened for this car
   int colorTarget = -1, rimSteps = -1;
   gm::Vector2 tapAt{0, 0};
   double now_ = 0, lastPress = -1, levelWait = -1, completeAt = -1;
@@ -430,6 +432,25 @@ struct AutoplayBot::Impl {
   }
 
   static Gearmend::UserInterface* Hud() { return Gearmend::UserInterface::Find(); }
+
+  // ---- daily quests: finished ones are claimed through the HUD's quests button and the window ----
+  // True while the quests window takes the bot's taps.
+  bool ClaimQuests() {
+    Gearmend::DailyQuests* quests = Gearmend::DailyQuests::Instance();
+    if (!quests) return false;
+    const bool claimable =
+        quests->AnyToClaim() || (quests->AllCompleted() && !quests->allCompletedRewardWasClaimed());
+    if (Visible("dailyQuestsWindow")) {
+      if (!claimable)
+        Press("dailyQuestsWindow/closeButton");
+      else if (Press("claimArea/claimButton"))
+        summary += "daily quests claimed\n";
+      return true;
+    }
+    if (!claimable || questsOpened >= 3 || !Ready("dailyQuestsIcon")) return false;
+    if (Press("dailyQuestsIcon")) ++questsOpened;
+    return true;
+  }
 
   // The phase's done button, pressed once the finger is off (the button waits for it). After painting,
   // quality control may open: the bot carries on past the missed spots.
@@ -758,6 +779,7 @@ struct AutoplayBot::Impl {
     offerPage = 0;
     carVideos = 0;
     colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = memoryLogged = false;
+    questsOpened = 0;
     colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
@@ -852,6 +874,8 @@ struct AutoplayBot::Impl {
       return status;
     }
 
+    // Before the car's first touch, the quests finished so far are claimed.
+    if (!holding && Hud() && !Hud()->started() && ClaimQuests()) return status;
     if (completed) {
       int done = *completed;
       completed.reset();

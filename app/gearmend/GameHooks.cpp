@@ -4,15 +4,16 @@
 
 #ifdef GM_WITH_GAME
 #include "game/core/Game.h"
-#include "game/screens/InterfaceBuilder.h"
-#include "game/screens/UserInterface.h"
-#include "game/screens/SettingsButton.h"
-#include "game/screens/ShopScreens.h"
-#include "game/notifications/NotificationsConsentButton.h"
-#include "platform/ui/RectTransform.h"
 #include "game/daily/DailyCarsScreens.h"
+#include "game/daily/DailyQuestsScreens.h"
 #include "game/notifications/NotificationScreens.h"
 #include "game/notifications/NotificationsReport.h"
+#include "game/screens/InterfaceBuilder.h"
+#include "game/screens/UserInterface.h"
+#include "game/notifications/NotificationsConsentButton.h"
+#include "game/screens/SettingsButton.h"
+#include "game/screens/ShopScreens.h"
+#include "platform/ui/RectTransform.h"
 #endif
 
 namespace gearmend_app {
@@ -25,6 +26,7 @@ void GameHooks::Register() {
   Gearmend::Game::Register();
   Gearmend::InterfaceBuilder::Register();
   Gearmend::ShopScreens::Register();
+  Gearmend::DailyQuestsScreens::Register();
   Gearmend::NotificationScreens::Register();
   Gearmend::DailyCarsScreens::Register();
   // The reminders switch on the settings panel, under the vibration switch.
@@ -52,7 +54,7 @@ gm::Json GameHooks::PendingNotifications() {
 }
 std::vector<std::string> GameHooks::StateFields() {
   return {"coins", "exp",        "level",      "object_id", "wheel_id", "stage",
-          "phase", "game_count", "tool_count", "color_id",  "car"};
+          "phase", "game_count", "tool_count", "color_id",  "car",      "input"};
 }
 #else
 bool GameHooks::Available() {

@@ -3,12 +3,20 @@
 #include "app/gearmend/GameHooks.h"
 
 #include "kit/halvix/core/Core.h"
+#include "kit/halvix/crosspromo/CrossPromoService.h"
 #include "kit/halvix/privacy/ConsentService.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/plinth/AdvertisingIdService.h"
 #include "kit/plinth/IFirebaseRemoteConfigService.h"
+#include "kit/plinth/TesterGUI.h"
 #include "platform/android/UrlOpener.h"
+#include "platform/render/ImmediateGui.h"
 #include "platform/core/WallClock.h"
+
+#ifdef GM_WITH_GAME
+#include "game/daily/DailyQuests.h"
+#include "game/daily/RewardData.h"
+#endif
 
 namespace gearmend_app {
 
@@ -42,10 +50,29 @@ gm::Json KitReport::AdvertisingId() {
           {"consent", Privacy::ToString(service->GetCachedConsentStatus())}};
 }
 
+gm::Json KitReport::CrossPromotion() {
+  auto service = Core::GetService<CrossPromo::CrossPromoService>();
+  if (!service) return nullptr;
+  gm::Json units = gm::Json::array(), events = gm::Json::array();
+  for (int u = 0; u < 4; ++u)
+    if (auto* c = service->GetController(static_cast<CrossPromo::AdUnit>(u)); c && c->IsAvailable())
+      units.push_back(std::string(CrossPromo::AdUnitName(static_cast<CrossPromo::AdUnit>(u))));
+  for (const auto& e : service->ReportedEvents())
+    events.push_back(
+        {{"kind", e.kind}, {"unit", std::string(CrossPromo::AdUnitName(e.unit))}, {"app", e.promotedAppId}});
+  return {{"started", service->HasStarted()}, {"units", units}, {"events", events}};
+}
+
 gm::Json KitReport::OpenedUrls() {
   gm::Json out = gm::Json::array();
   for (const auto& url : gm::UrlOpener::Opened()) out.push_back(url);
   return out;
+}
+
+gm::Json KitReport::TesterOverlay() {
+  Tarnwick::TesterGUI* t = Tarnwick::TesterGUI::Instance();
+  if (!t) return nullptr;
+  return {{"open", !t->Hidden()}, {"buttons_drawn", gm::ImmediateGui::Get().buttonsDrawn()}};
 }
 
 // The daily section: one key per kind of daily content, each in its own block.
@@ -57,6 +84,10 @@ gm::Json KitReport::Daily() {
   // Daily cars in unlock order with their unlock times; the reminders pending on the device.
   out["cars"] = GameHooks::DailyCars();
   out["notifications"] = GameHooks::PendingNotifications();
+#ifdef GM_WITH_GAME
+  if (auto* quests = Gearmend::DailyQuests::Instance()) out["quests"] = quests->Report();
+  out["coins_paid"] = Gearmend::RewardData::PaidThisRun();
+#endif
   return out;
 }
 

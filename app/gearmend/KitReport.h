@@ -11,6 +11,11 @@ class KitReport {
   static gm::Json RemoteConfig();
   static gm::Json AdvertisingId();
   static gm::Json OpenedUrls();
+  // The tester overlay: null when the remote values did not switch it on, else {"open", "buttons_drawn"}.
+  static gm::Json TesterOverlay();
+  // The cross-promotion service: "started", the units whose waterfall arrived ("units"), and each
+  // impression and click it reported ("events": kind, unit, promoted game).
+  static gm::Json CrossPromotion();
   // The daily content: "now" (the run's local date and time, ISO 8601), "quests" (today's quests with
   // their progress and claimed state).
   static gm::Json Daily();

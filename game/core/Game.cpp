@@ -13,6 +13,7 @@
 #include "content/PainterToolBuilder.h"
 #include "game/core/CarSettings.h"
 #include "game/core/Config.h"
+#include "game/core/Control.h"
 #include "game/core/MainScene.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
@@ -158,6 +159,8 @@ gm::Json Game::ReportState() {
   state["game_count"] = Manager::GameCount().Value();
   state["tool_count"] = Manager::ToolCount().Value();
   state["color_id"] = Manager::ColorID();
+  // Whether the game holds a finger on the car (it lets go by itself, e.g. when a wheel is loose).
+  state["input"] = Control::Input;
   ObjectData* data = Manager::RepairableObject() ? Manager::ObjectData() : nullptr;
   state["car"] = data ? gm::Json(data->name) : gm::Json(nullptr);
   return state;

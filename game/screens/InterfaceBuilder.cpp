@@ -11,7 +11,6 @@
 #include "game/screens/ColorPopup.h"
 #include "game/screens/Colors.h"
 #include "game/screens/DynoTest.h"
-#include "game/screens/FeedbackPopup.h"
 #include "game/screens/ObjectsShop.h"
 #include "game/screens/Parameters.h"
 #include "game/screens/RateUs.h"
@@ -433,8 +432,6 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
   SummaryPanel(*ui, &root);
   OffersPanel(*ui, &root);
   ProgressPanels(*ui, &root);
-
-  ShopScreens::BuildFeedbackPopup(root);
 
   gm::RectTransform& reward = UiKit::Fill("coinsAnimation", &root);
   auto* coins = reward.sceneObject().AddComponent<RewardAnimation>();

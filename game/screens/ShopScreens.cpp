@@ -13,7 +13,6 @@
 #include "game/screens/ColorTypeButton.h"
 #include "game/screens/Colors.h"
 #include "game/screens/DynoTest.h"
-#include "game/screens/FeedbackPopup.h"
 #include "game/screens/ObjectButton.h"
 #include "game/screens/ObjectsShop.h"
 #include "game/screens/ParameterButton.h"
@@ -474,28 +473,6 @@ RateUs* ShopScreens::BuildRateUs(gm::Transform& canvas) {
   OnClick(accept, rate, [rate] { rate->Accept(); });
   OnClick(later, rate, [rate] { rate->Hide(false); });
   return Finish(rate);
-}
-
-// ---- the quest toast ----
-
-FeedbackPopup* ShopScreens::BuildFeedbackPopup(gm::Transform& canvas) {
-  gm::RectTransform& root = UiKit::Panel("feedbackPopup", &canvas, {0.5f, 1}, {0, -400}, {880, 150}, UiKit::Card,
-                                         UiKit::PanelRim, 40);
-  root.sceneObject().SetActive(false);
-  // A toast over the play: it never takes a touch.
-  root.sceneObject().GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
-  auto* toast = root.sceneObject().AddComponent<FeedbackPopup>();
-  toast->icon = UiKit::Icon("icon", &root, {0, 0.5f}, {80, 0}, {100, 100}, "quests");
-  toast->objective = UiKit::Text("objective", &root, {0.5f, 0.5f}, {-20, 22}, {560, 60}, "", UiKit::Body);
-  toast->progressLabel =
-      UiKit::Text("progressLabel", &root, {0.5f, 0.5f}, {-20, -36}, {560, 44}, "", UiKit::Small, UiKit::TextDim);
-  gm::SvgImage* ok = UiKit::Icon("okIcon", &root, {1, 0.5f}, {-80, 0}, {90, 90}, "check");
-  ok->SetColor(UiKit::Good);
-  gm::SvgImage* fail = UiKit::Icon("failIcon", &root, {1, 0.5f}, {-80, 0}, {90, 90}, "close");
-  fail->SetColor(gm::Color(0.95f, 0.3f, 0.25f, 1));
-  toast->okIcon = &ok->sceneObject();
-  toast->failIcon = &fail->sceneObject();
-  return Finish(toast);
 }
 
 // ---- the settings panel ----

@@ -12,7 +12,6 @@ namespace Gearmend {
 class ColorPopup;
 class Colors;
 class DynoTest;
-class FeedbackPopup;
 class ObjectButton;
 class ObjectsShop;
 class Parameters;
@@ -46,11 +45,10 @@ class ShopScreens {
   static RimsShop* BuildRimsShop(gm::Transform& canvas, std::function<void()> nextPhase);
   static DynoTest* BuildDynoTest(gm::Transform& canvas, std::function<void()> done);
 
-  // Between cars and after a sale: the upgrade buttons, the car shop, the rating prompt, the quest toast.
+  // Between cars and after a sale: the upgrade buttons, the car shop, the rating prompt.
   static Parameters* BuildParameters(gm::Transform& canvas);
   static ObjectsShop* BuildObjectsShop(gm::Transform& canvas);
   static RateUs* BuildRateUs(gm::Transform& canvas);
-  static FeedbackPopup* BuildFeedbackPopup(gm::Transform& canvas);
   // The settings button's sliding panel (under the HUD root, next to the button) with its vibration
   // switch; the panel starts closed. Returns the panel (one row of 130 at the top; a further switch goes
   // below it, with the panel and its shown position grown to match).

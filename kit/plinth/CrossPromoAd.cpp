@@ -1,5 +1,7 @@
 #include "kit/plinth/CrossPromoAd.h"
 
+#include "kit/halvix/crosspromo/Rewarded.h"
+
 namespace Tarnwick {
 
 CrossPromoAd::CrossPromoAd(std::shared_ptr<Halvix::CrossPromo::IAd> ad) : ad_(std::move(ad)) {
@@ -17,7 +19,8 @@ CrossPromoAd::~CrossPromoAd() {
 }
 
 bool CrossPromoAd::GrantReward() const {
-  return false;
+  auto* rewarded = dynamic_cast<const Halvix::CrossPromo::Rewarded*>(ad_.get());
+  return rewarded && rewarded->GrantReward();
 }
 
 }  // namespace Tarnwick

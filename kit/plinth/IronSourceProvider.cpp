@@ -6,10 +6,12 @@
 #include <cctype>
 
 #include "kit/halvix/core/Log.h"
+#include "kit/plinth/AdImpressionTracker.h"
 #include "kit/plinth/AdsLog.h"
 #include "kit/plinth/ConsentLink.h"
 #include "kit/plinth/Plinth.h"
 #include "kit/plinth/RemoteConfigLink.h"
+#include "kit/plinth/RevenueAnalytics.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -67,6 +69,11 @@ void IronSourceProvider::Initialize(bool autoInterstitialCaching) {
   std::string appKey = Plinth::GetLocalParameter("IronSource_id");
   gm::MediationSdk& sdk = Sdk();
   sdk.StartAdQuality(appKey);
+  if (!impressionTracker_) {
+    gm::SceneObject* o = gm::SceneObject::Create("AdImpressionTracker", &transform());
+    impressionTracker_ = gm::Ref<AdImpressionTracker>(o->AddComponent<AdImpressionTracker>());
+    impressionTracker_->Initialize();
+  }
   sdk.SetClientSideCallbacks(true);
   sdk.InterstitialReady.Add(this, &IronSourceProvider::OnInterstitialReady);
   sdk.InterstitialLoadFailed.Add(this, &IronSourceProvider::OnInterstitialLoadFailed);
@@ -371,6 +378,17 @@ void IronSourceProvider::OnImpression(gm::ImpressionData impression) {
   if (!impression.revenue) return;
   double revenue = *impression.revenue;
   AdsLog::Impression(impression.adUnit, impression.adNetwork, revenue);
+  if (Plinth::GetParameter("PLINTH_DISABLE_SENDING_IMPRESSION_DATA_IS") != "TRUE" && impressionTracker_) {
+    gm::Json record = gm::Json::object();
+    for (const auto& [key, value] : impression.all) record[key] = value;
+    impressionTracker_->TrackImpression(&record, AdMediationName, revenue);
+  }
+  RevenueAnalytics::LogEvent("ad_impression", {{"ad_platform", std::string("ironSource")},
+                                               {"ad_source", impression.adNetwork},
+                                               {"ad_format", impression.adUnit},
+                                               {"ad_unit_name", impression.instanceName},
+                                               {"currency", std::string("USD")},
+                                               {"value", revenue}});
   auto remote = RemoteConfigLink::Get();
   if (remote && remote->IsRemoteConfigLoaded()) {
     auto it = remote->RemoteConfig().find("FB_TRACKING_IMPRESSION");

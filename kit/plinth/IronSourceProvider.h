@@ -4,9 +4,12 @@
 
 #include "kit/plinth/IAdsProvider.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/sdk/ImpressionData.h"
 
 namespace Tarnwick {
+
+class AdImpressionTracker;
 
 // The kit's adapter over the ad mediation SDK: starts it with the application key and the privacy decision,
 // describes the player as a user segment, keeps an interstitial loaded, decides one second after a rewarded
@@ -41,6 +44,8 @@ class IronSourceProvider : public gm::Component, public IAdsProvider {
   double bannerRetryDelay() const { return bannerRetry_; }
   // The user segment handed to the SDK.
   static std::map<std::string, std::string> BuildSegment();
+  // The impression queue, created by Initialize.
+  AdImpressionTracker* impressionTracker() const { return impressionTracker_.Get(); }
 
  protected:
   void OnApplicationPause(bool paused) override;
@@ -85,6 +90,7 @@ class IronSourceProvider : public gm::Component, public IAdsProvider {
   double bannerRetry_ = 0;
   gm::RoutineHandle bannerRetryRoutine_;
   std::string lastInterstitialPlacement_, lastRewardedPlacement_;
+  gm::Ref<AdImpressionTracker> impressionTracker_;
 };
 
 }  // namespace Tarnwick

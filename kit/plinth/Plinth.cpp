@@ -11,6 +11,7 @@
 #include "kit/plinth/RemoteConfigLink.h"
 #include "kit/plinth/RemoteValue.h"
 #include "kit/plinth/RewardedMechanism.h"
+#include "kit/plinth/TesterGUI.h"
 #include "platform/core/Console.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/StaticRegistry.h"
@@ -125,6 +126,7 @@ void Plinth::Start() {
   }
 
   CheckAndInitProviders();
+  SubscribeTesterOverlay();
   if (Halvix::Core::IsInitialized()) OnCoreInitialization();
   Halvix::Core::InitializationSucceeded.Add(this, &Plinth::OnCoreInitialization);
   Halvix::Core::WillDeinitialize.Add(this, &Plinth::OnCoreDeinitialization);
@@ -171,6 +173,26 @@ void Plinth::OnCoreDeinitialization() {
 
 void Plinth::OnConsentChanged(int, int) {
   CheckAndInitProviders();
+}
+
+// The tester overlay comes only with a successful first remote result that switches it on.
+void Plinth::SubscribeTesterOverlay() {
+  auto remote = RemoteConfigLink::Get();
+  if (!remote) return;
+  testerOkSub_ = remote->RemoteConfigLoadingSucceeded.Subscribe(
+      [this](const RemoteConfigLink::Values&) { OnTesterOverlayResult(true); }, this);
+  testerFailSub_ =
+      remote->RemoteConfigLoadingFailed.Subscribe([this] { OnTesterOverlayResult(false); }, this);
+}
+
+void Plinth::OnTesterOverlayResult(bool success) {
+  if (auto remote = RemoteConfigLink::Get()) {
+    remote->RemoteConfigLoadingSucceeded.Unsubscribe(testerOkSub_);
+    remote->RemoteConfigLoadingFailed.Unsubscribe(testerFailSub_);
+  }
+  testerOkSub_ = testerFailSub_ = 0;
+  if (success && GetParameter("TESTER_GUI_ON") == "TRUE" && !TesterGUI::Instance())
+    Child<TesterGUI>(*this, "TesterGUI");
 }
 
 void Plinth::OnRemoteResult() {

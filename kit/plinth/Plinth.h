@@ -74,6 +74,8 @@ class Plinth : public gm::Component {
   void InitAds();
   void WireEvents();
   void OnRemoteResult();
+  void SubscribeTesterOverlay();
+  void OnTesterOverlayResult(bool success);
 
   std::optional<std::map<std::string, std::string>> configuration_;
   IronSourceProvider* adsProvider_ = nullptr;
@@ -85,6 +87,7 @@ class Plinth : public gm::Component {
   bool remoteResultCame_ = false, waitingForRemote_ = false;
   std::optional<bool> consentGiven_;
   uint64_t consentSub_ = 0, remoteInitSub_ = 0, remoteOkSub_ = 0, remoteFailSub_ = 0;
+  uint64_t testerOkSub_ = 0, testerFailSub_ = 0;
 };
 
 }  // namespace Tarnwick

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Console.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/net/HttpUrl.h"
 
 namespace gm {
@@ -433,6 +434,9 @@ std::shared_ptr<HttpTransfer> HttpClient::Start(HttpRequest request, Completion 
 }
 
 HttpClient& HttpClient::Shared() {
+  // Completions post to the main-thread queue; made first, it is destroyed after the client has joined its
+  // thread at exit, so a transfer ending then never posts into a destroyed queue.
+  MainThreadQueue::Engine();
   static HttpClient client;
   return client;
 }

@@ -28,6 +28,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenOverlay.h"
+#include "platform/render/ScreenPainter.h"
 #include "platform/render/ShaderVariant.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
@@ -955,8 +956,9 @@ struct Renderer::Impl {
         uint32_t key = universal ? ShaderVariant::Key(*mat) : 0;
         if (universal && !ShaderVariant::Prepared(key)) {
           if (!warnedUnprepared)
-            Console::Warning("Renderer: a '" + std::string(ShaderVariant::ShaderName) +
-                             "' material has no lighting keyword (its features were never written); drawn plain");
+            Console::Warning(
+                "Renderer: a '" + std::string(ShaderVariant::ShaderName) +
+                "' material has no lighting keyword (its features were never written); drawn plain");
           warnedUnprepared = true;
           universal = false;
         }
@@ -1132,6 +1134,11 @@ struct Renderer::Impl {
       Overlays(cam, target, w, h);
     }
     Overlays(nullptr, target, w, h);
+    if (!owner->painters_.empty()) {
+      int tw = 1, th = 1;
+      BindTarget(target, tw, th);
+      for (ScreenPainter* p : owner->painters_) p->PaintScreen(w, h);
+    }
     ++owner->stats_.screenRenders;
   }
 
@@ -1337,6 +1344,14 @@ void Renderer::AddOverlay(ScreenOverlay* overlay) {
 
 void Renderer::RemoveOverlay(ScreenOverlay* overlay) {
   std::erase(overlays_, overlay);
+}
+
+void Renderer::AddPainter(ScreenPainter* painter) {
+  if (std::find(painters_.begin(), painters_.end(), painter) == painters_.end()) painters_.push_back(painter);
+}
+
+void Renderer::RemovePainter(ScreenPainter* painter) {
+  std::erase(painters_, painter);
 }
 
 void Renderer::OnRender() {

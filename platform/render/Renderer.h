@@ -12,6 +12,7 @@ namespace gm {
 class Camera;
 class RenderTexture;
 class ScreenOverlay;
+class ScreenPainter;
 class Texture;
 class Texture2D;
 
@@ -69,6 +70,9 @@ class Renderer : public EngineSystem {
 
   void AddOverlay(ScreenOverlay* overlay);
   void RemoveOverlay(ScreenOverlay* overlay);
+  // Drawn last over every drawing of the screen (the window's and the captured picture), in GL directly.
+  void AddPainter(ScreenPainter* painter);
+  void RemovePainter(ScreenPainter* painter);
 
   // The straightforward form kept for comparison: every mesh goes to the GPU again in every rendering.
   void SetUploadEveryFrame(bool on) { uploadEveryFrame_ = on; }
@@ -97,6 +101,7 @@ class Renderer : public EngineSystem {
  private:
   std::unique_ptr<Impl> impl_;
   std::vector<ScreenOverlay*> overlays_;
+  std::vector<ScreenPainter*> painters_;
   std::vector<Camera*> cameras_;
   uint64_t camerasVersion_ = 0;
   std::vector<Camera*> orderedCameras_;

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/GraphicsDevice.h"
+#include "platform/render/ImmediateGui.h"
 #include "platform/render/Renderer.h"
 
 namespace gm {
@@ -79,6 +80,7 @@ bool Window::Open(int width, int height, const std::string& title) {
 
 void Window::Close() {
   if (!window_) return;
+  ImmediateGui::WindowClosing();
   // GPU objects die with the context; the renderer forgets them when the generation changes.
   GraphicsDevice::ClearWindowContext();
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -117,6 +119,8 @@ bool Window::PollEvents() {
   };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    // A press on a tool's button is not the finger on the game.
+    if (ImmediateGui::TakesEvent(&e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         closeRequested_ = true;

@@ -25,6 +25,10 @@ class Window {
   // Shows the frame the renderer drew.
   void Present();
 
+  // The SDL window and its GL context, for the immediate-mode interface.
+  void* sdlWindow() const { return window_; }
+  void* glContext() const { return context_; }
+
   int drawableWidth() const;
   int drawableHeight() const;
 

@@ -176,6 +176,18 @@ void MediationSdk::SetConsent(bool consent) {
   consentHistory_.push_back(consent);
 }
 
+std::vector<std::string> MediationSdk::ValidateIntegration() const {
+  auto mark = [](bool ok) { return ok ? std::string("VERIFIED") : std::string("MISSING"); };
+  std::vector<std::string> lines = {
+      "MediationSdk :: integration :: application key - " + mark(!appKey_.empty()),
+      "MediationSdk :: integration :: started - " + mark(initialized_),
+      "MediationSdk :: integration :: ad quality - " + mark(adQualityStarted_),
+      "MediationSdk :: integration :: consent given - " + mark(consent_.has_value()),
+      std::string("MediationSdk :: integration :: network ") + kNetwork + " - " + mark(settings_.online)};
+  for (const auto& l : lines) Console::Info(l);
+  return lines;
+}
+
 void MediationSdk::SetSegment(std::map<std::string, std::string> segment) {
   segment_ = std::move(segment);
   std::string text;

@@ -66,6 +66,8 @@ class MediationSdk : public EngineSystem {
   void SetSegment(std::map<std::string, std::string> segment);
   const std::map<std::string, std::string>& segment() const { return segment_; }
   void OnPause(bool paused) { paused_ = paused; }
+  // The SDK checks its own set-up and reports each point in its log; the lines are returned too.
+  std::vector<std::string> ValidateIntegration() const;
   bool paused() const { return paused_; }
 
   // Interstitials.

@@ -62,6 +62,10 @@ TEST(AutomationScriptTest, EveryStepValueAndConditionIsCheckedWhenRead) {
       {R"({"up": [1]})", "\"up\" takes [x, y], true or null"},
       {R"({"up": false})", "\"up\""},
       {R"({"click": ""})", "\"click\" takes the name"},
+      {R"({"locate": ""})", "\"locate\" takes the name"},
+      {R"({"locate": "Go", "print": "x"})", "unknown key \"print\""},
+      {R"({"print": 3})", "\"print\" takes a text"},
+      {R"({"print": "two\nlines"})", "\"print\" takes one line"},
       {R"({"jump": 3})", "unknown step \"jump\""},
       {R"(3)", "expected an object"},
   };
@@ -137,6 +141,29 @@ TEST(AutomationScriptTest, ASecondsStepNeverRunsMoreFramesThanAFramesStepMay) {
   hooks.frameSeconds = [] { return 0.0; };  // a broken clock: a frame that takes no time
   EXPECT_FALSE(script.Run(hooks));
   EXPECT_EQ(frames, AutomationScript::kMaxFrames);
+}
+
+// For a tool driving the window from outside: where a named element is, and lines to follow the script by.
+// A seconds step adds up the frames' own lengths (the real clock in the window).
+TEST(AutomationScriptTest, LocateAndPrintWriteLinesAndSecondsAddUpFrameLengths) {
+  AutomationScript script;
+  ASSERT_FALSE(ParseText(
+      R"([{"print": "begin"}, {"locate": "panel/Go"}, {"seconds": 1}, {"locate": "Gone"}])", script));
+  std::vector<std::string> lines;
+  int frames = 0;
+  AutomationScript::Hooks hooks;
+  hooks.step = [&] { ++frames; };
+  hooks.frameSeconds = [&] { return frames % 2 ? 0.3 : 0.1; };  // frames of uneven length
+  hooks.print = [&](const std::string& line) { lines.push_back(line); };
+  hooks.locate = [](const std::string& name) -> std::optional<AutomationScript::Hooks::Box> {
+    if (name != "panel/Go") return std::nullopt;
+    return AutomationScript::Hooks::Box{270.4f, 899.6f, 300, 120.2f};
+  };
+  auto run = script.Run(hooks);
+  ASSERT_TRUE(run.has_value());
+  EXPECT_NE(run->find("step 4: no active interface element named 'Gone'"), std::string::npos) << *run;
+  EXPECT_EQ(lines, (std::vector<std::string>{"begin", "locate panel/Go 270 900 300 120"}));
+  EXPECT_EQ(frames, 5);  // 0.3 + 0.1 + 0.3 + 0.1 + 0.3 reach a second at the fifth frame
 }
 
 TEST(AutomationScriptTest, OnlySmallRegularShallowFilesAreRead) {

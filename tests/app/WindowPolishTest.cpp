@@ -66,23 +66,28 @@ TEST(WindowPolishTest, HoldingTheMouseOnTheCarPolishesIt) {
   // The script keeps the window open until the hold has polished a share of the body and a moment longer
   // (the frame rate of a loaded machine decides how far a frame gets), then lets the game's finger go (the
   // tool moves back to rest) and takes the picture a second later.
+  // The mouse goes down once the game says the car is there to touch (a press during start-up would land
+  // on the loading window).
   std::ofstream(dir / "hold.json")
-      << R"([{"wait": {"object": "TouchSurface"}}, {"wait": {"car": "phase_precision", "atLeast": 0.01}, "timeout": 60},
+      << R"([{"wait": {"object": "tapToPlay"}, "timeout": 60}, {"seconds": 0.4}, {"print": "play hold"},
+             {"wait": {"car": "phase_precision", "atLeast": 0.01}, "timeout": 60},
              {"seconds": 1.5}, {"up": true}, {"seconds": 1}])";
   std::ofstream(dir / "idle.json") << R"([{"wait": {"object": "TouchSurface"}}, {"seconds": 2}])";
   std::ofstream(dir / "run.sh")
       << "set -u\n"
          "\"$1\" --size 540x960 --frames 1 --script \"$2\" --report \"$3\" --screenshot \"$4\" "
-         "--data-dir \"$5\" &\n"
+         "--data-dir \"$5\" > \"$4.log\" 2>&1 &\n"
          "pid=$!\n"
          "if [ \"$6\" = hold ]; then\n"
          "  win=$(xdotool search --sync --onlyvisible --name Gearmend | head -n 1)\n"
+         "  while ! grep -q '^play hold' \"$4.log\"; do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
          "  xdotool mousemove --window \"$win\" "
       << mouseX << " " << mouseY
       << " mousedown 1\n"
          "fi\n"
          "wait $pid; rc=$?\n"
          "[ \"$6\" = hold ] && xdotool mouseup 1\n"
+         "cat \"$4.log\"\n"
          "exit $rc\n";
   auto run = [&](const std::string& name, const char* mode) {
     std::string d = (dir / name).string();

@@ -187,7 +187,8 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   const gm::Json& cars1 = r1["cars"];
   ASSERT_EQ(cars1.size(), 3u) << r1.dump(2);
   EXPECT_EQ(r1["state"]["game_count"], 3);
-  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false, first.output)) << r1.dump(2);
+  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false, first.output) + r1["daily"]["coins_paid"].get<int>())
+      << r1.dump(2);
   EXPECT_EQ(r1["state"]["object_id"], -1);
   for (const gm::Json& car : cars1) {
     SCOPED_TRACE(car.dump());
@@ -217,7 +218,10 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   const gm::Json& cars2 = r2["cars"];
   ASSERT_EQ(cars2.size(), 2u) << r2.dump(2);
   EXPECT_EQ(r2["state"]["game_count"], 5);
-  EXPECT_EQ(r2["state"]["coins"], r1["state"]["coins"].get<int>() + Earned(cars2, true, second.output)) << r2.dump(2);
+  // Sales, upgrades, and the daily quests the bot claimed.
+  EXPECT_EQ(r2["state"]["coins"], r1["state"]["coins"].get<int>() + Earned(cars2, true, second.output) +
+                                      r2["daily"]["coins_paid"].get<int>())
+      << r2.dump(2);
   // The stored coins buy more than the first car.
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
   // The fourth sale unlocked the drill; the fifth car had its four wheels changed.

@@ -206,6 +206,7 @@ void CrossPromoService::RunTargets(std::shared_ptr<std::vector<std::shared_ptr<T
 }
 
 void CrossPromoService::ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo) {
+  reported_.push_back({"impression", adUnit, adInfo.promotedAppId});
   try {
     if (auto* controller = GetController(adUnit)) controller->AdvanceQueue(adInfo.placementIdentifier);
     RunTargets(std::make_shared<std::vector<std::shared_ptr<IImpressionTarget>>>(impressionTargets_), 0,
@@ -217,6 +218,7 @@ void CrossPromoService::ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& 
 
 void CrossPromoService::ExecuteClickAsync(AdUnit adUnit, const DisplayedAdInfo& adInfo,
                                           std::function<void()> done) {
+  reported_.push_back({"click", adUnit, adInfo.promotedAppId});
   try {
     RunTargets(std::make_shared<std::vector<std::shared_ptr<IClickTarget>>>(clickTargets_), 0, adUnit, adInfo,
                "click", std::move(done));

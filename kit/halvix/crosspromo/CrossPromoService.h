@@ -57,6 +57,13 @@ class CrossPromoService : public CoreService {
   AdUnitControllerBase* GetController(AdUnit adUnit);
   IWaterfallsSource* WaterfallsSource() const { return source_.get(); }
   bool HasStarted() const { return started_; }
+  // Every impression and click handed to the targets in this run, in order (the app's report).
+  struct ReportedEvent {
+    std::string kind;  // "impression" or "click"
+    AdUnit unit;
+    std::string promotedAppId;
+  };
+  const std::vector<ReportedEvent>& ReportedEvents() const { return reported_; }
   // The source reads the consents, the identifier and the store id; the queues download through assets.
   std::vector<std::type_index> StartAfter() const override;
   const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const {
@@ -82,6 +89,7 @@ class CrossPromoService : public CoreService {
   std::unique_ptr<AssetsDownloadManager> downloads_;
   std::shared_ptr<AdServices> services_;  // the ads hold it weakly
   bool started_ = false;
+  std::vector<ReportedEvent> reported_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -4,6 +4,7 @@
 
 #include "kit/halvix/core/Config.h"
 #include "kit/halvix/core/Log.h"
+#include "kit/halvix/crosspromo/BannerController.h"
 #include "kit/halvix/crosspromo/CrossPromoHttp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Routine.h"
@@ -89,8 +90,7 @@ void QuollWaterfallSource::ActOnConsent(ConsentStatus status) {
       FetchIdentifierAndQuery();
       return;
     case ConsentStatus::Denied:
-      idfa_ = QuollProtocol::DefaultIdfa;
-      Query();
+      Query();  // with the all-zero identifier it starts with; nothing fetched it
       return;
   }
 }
@@ -236,8 +236,8 @@ void QuollWaterfallSource::ProcessAnswer(const std::string& body) {
       Log::Error("[quoll] Could not communicate with Ad Controller to set waterfalls data");
       continue;
     }
-    controller->SetWaterfallsData(
-        QuollProtocol::ToEntries(unit, it->second, config_->bannerHtmlContainer, SupportedBannerWidth));
+    controller->SetWaterfallsData(QuollProtocol::ToEntries(unit, it->second, config_->bannerHtmlContainer,
+                                                           BannerController::SupportedWidth()));
   }
 }
 

@@ -24,8 +24,6 @@ class QuollWaterfallSource : public IWaterfallsSource,
  public:
   static constexpr int MaxAttempts = 3;
   static constexpr double RetryWaitSeconds = 3.0;
-  // The banner controller's supported width; the large-screen creative is taken above 700.
-  static inline int SupportedBannerWidth = 320;
 
   QuollWaterfallSource() = default;
   ~QuollWaterfallSource() override;

@@ -57,7 +57,7 @@ TEST_F(GameTest, TheMainSceneStartsAFreshInstallWithCarZeroAndStoresNothing) {
   const gm::Json state = Game::ReportState();
   std::vector<std::string> keys;
   for (auto& [key, value] : state.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"car", "coins", "color_id", "exp", "game_count", "level",
+  EXPECT_EQ(keys, (std::vector<std::string>{"car", "coins", "color_id", "exp", "game_count", "input", "level",
                                             "object_id", "phase", "stage", "tool_count", "wheel_id"}));
   auto config = Config::LoadPacked();
   EXPECT_EQ(state["car"], config->objects[0].name);
@@ -68,6 +68,7 @@ TEST_F(GameTest, TheMainSceneStartsAFreshInstallWithCarZeroAndStoresNothing) {
   EXPECT_EQ(state["level"], 0);
   EXPECT_EQ(state["tool_count"], 2);
   EXPECT_EQ(state["wheel_id"], -1);
+  EXPECT_EQ(state["input"], false);
   ASSERT_NE(Manager::RepairableObject(), nullptr);
   // The camera rig stands at the car's first viewpoint; the garage of level 0 is the active scene.
   EXPECT_EQ(Manager::Camera()->transform->position(), Manager::Instance()->Viewpoint(0)->position());
@@ -89,7 +90,8 @@ TEST_F(GameTest, ContentMaterialsAreMadeThroughTheMaterialUtility) {
   ASSERT_NE(root, nullptr);
   auto* car = root->GetComponent<RepairableObject>();
   ASSERT_TRUE(car && car->paintMaterial);
-  const std::set<std::string> paint(car->paintMaterial->keywords().begin(), car->paintMaterial->keywords().end());
+  const std::set<std::string> paint(car->paintMaterial->keywords().begin(),
+                                    car->paintMaterial->keywords().end());
   EXPECT_EQ(paint, (std::set<std::string>{"LIGHTING_BLINNPHONG", "USE_VC", "USE_SKYBOX"}));
   int materials = 0;
   for (gm::MeshRenderer* r : root->GetComponentsInChildren<gm::MeshRenderer>(true))

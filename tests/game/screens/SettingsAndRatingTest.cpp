@@ -1,5 +1,5 @@
-// The settings panel and its vibration switch on the HUD, the rating prompt with the ad bridge's store
-// review rule, and the quest toast's subscriptions.
+// The settings panel and its vibration switch on the HUD, and the rating prompt with the ad bridge's
+// store review rule.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +9,6 @@
 #include "game/core/GameFixture.h"
 #include "game/core/Manager.h"
 #include "game/core/Services.h"
-#include "game/screens/FeedbackPopup.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/RateUs.h"
 #include "game/screens/SettingsButton.h"
@@ -174,78 +173,6 @@ TEST_F(RateUsTest, AcceptOpensTheStoreOnceAndIsRemembered) {
   Show();
   EXPECT_FALSE(Visible("rateUs"));
   EXPECT_EQ(hides, 3);
-}
-
-// ---- the quest toast ----
-
-class FeedbackPopupTest : public GameFixture {
- protected:
-  void Build(int gameCount) {
-    gm::PreferenceStore::Instance().SetInt("game_count", gameCount);
-    ASSERT_NE(StartManager(), nullptr);
-    gm::RectTransform& root = gm::RectTransform::Create("canvas");
-    root.sceneObject().AddComponent<gm::Canvas>();
-    toast = ShopScreens::BuildFeedbackPopup(root);
-    Frames(2);
-  }
-  static FeedbackPopup::QuestFeedback Report(const std::string& title, bool completed = false) {
-    FeedbackPopup::QuestFeedback f;
-    f.title = title;
-    f.progress = "1 / 3";
-    f.completed = completed;
-    return f;
-  }
-  static std::string Text(const std::string& name) {
-    gm::SceneObject* o = gm::UiEvents::FindElement(name);
-    gm::Label* l = o ? o->GetComponent<gm::Label>() : nullptr;
-    return l ? l->text() : "<none>";
-  }
-  FeedbackPopup* toast = nullptr;
-};
-
-// One subscription, however often it is asked for, and none once the toast is gone: a report shows one
-// toast, and a report after the toast was destroyed reaches nothing.
-TEST_F(FeedbackPopupTest, OneSubscriptionEachRemovedWhenDestroyed) {
-  Build(1);
-  EXPECT_EQ(FeedbackPopup::Reports.Count(), 1u);
-  toast->SubscribeToEvent();
-  toast->SubscribeToEvent();
-  EXPECT_EQ(FeedbackPopup::Reports.Count(), 1u);
-  FeedbackPopup::Reports.Raise(Report("sell a car"));
-  EXPECT_EQ(toast->queued(), 0u) << "shown once, not queued behind itself";
-  EXPECT_TRUE(toast->showing());
-  gm::SceneObject::Destroy(&toast->sceneObject());
-  Frames(2);
-  EXPECT_EQ(FeedbackPopup::Reports.Count(), 0u);
-}
-
-// Before the first finished game it listens only once the first car is in, and then once.
-TEST_F(FeedbackPopupTest, BeforeTheFirstGameItListensFromTheFirstCar) {
-  Build(0);
-  EXPECT_EQ(FeedbackPopup::Reports.Count(), 0u);
-  size_t loads = Manager::OnObjectLoad.Count();
-  Manager::OnObjectLoad.Raise();
-  Manager::OnObjectLoad.Raise();
-  EXPECT_EQ(FeedbackPopup::Reports.Count(), 1u);
-  EXPECT_EQ(Manager::OnObjectLoad.Count(), loads - 1) << "the wait for the first car is over";
-}
-
-// Reports while one shows wait their turn; each shows its title in capitals and its progress, a completed
-// one its mark instead of the progress.
-TEST_F(FeedbackPopupTest, ReportsQueueBehindTheOneShowing) {
-  Build(1);
-  FeedbackPopup::Reports.Raise(Report("sell a car"));
-  FeedbackPopup::Reports.Raise(Report("paint a car", true));
-  Frames(10);
-  EXPECT_EQ(Text("objective"), "SELL A CAR");
-  EXPECT_EQ(Text("progressLabel"), "1 / 3");
-  EXPECT_EQ(toast->queued(), 1u);
-  Frames(static_cast<int>((toast->hideTime + toast->duration + 0.2f) * 60) + 10);
-  EXPECT_EQ(Text("objective"), "PAINT A CAR");
-  EXPECT_EQ(Text("progressLabel"), "");
-  EXPECT_TRUE(Visible("okIcon"));
-  EXPECT_FALSE(Visible("failIcon"));
-  EXPECT_EQ(toast->queued(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "game/daily/BaseEventTracker.h"
+
+#include "game/daily/Quest.h"
+#include "platform/core/StaticRegistry.h"
+
+namespace Gearmend {
+
+gm::Event<Quest*, bool> BaseEventTracker::Feedback;
+
+namespace {
+const bool registered = gm::StaticRegistry::Register([] { BaseEventTracker::Feedback.Clear(); });
+}  // namespace
+
+void BaseEventTracker::Inform(int amount) {
+  eventRaised.Raise(amount);
+  Feedback.Raise(_quest.Get(), false);
+}
+
+void BaseEventTracker::InformFail() {
+  Feedback.Raise(_quest.Get(), true);
+}
+
+void BaseEventTracker::StartTracking() {
+  _tracking = true;
+  SubscribeEvents();
+}
+
+void BaseEventTracker::StopTracking() {
+  _tracking = false;
+  UnsubscribeEvents();
+}
+
+int BaseEventTracker::SetTresholds(Quest* quest, float) {
+  _quest = quest;
+  return 1;
+}
+
+void BaseEventTracker::OnDestroy() {
+  UnsubscribeEvents();
+}
+
+}  // namespace Gearmend

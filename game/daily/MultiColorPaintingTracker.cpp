@@ -1,0 +1,27 @@
+#include "game/daily/MultiColorPaintingTracker.h"
+
+#include "game/core/Manager.h"
+#include "game/core/Painter.h"
+
+namespace Gearmend {
+
+int MultiColorPaintingTracker::SetTresholds(Quest* quest, float multiplier) {
+  BaseEventTracker::SetTresholds(quest, multiplier);
+  return colorsToUse;
+}
+
+void MultiColorPaintingTracker::SubscribeEvents() {
+  Manager::OnPhaseEnded.Remove(this, &MultiColorPaintingTracker::Ended);
+  Manager::OnPhaseEnded.Add(this, &MultiColorPaintingTracker::Ended);
+}
+
+void MultiColorPaintingTracker::UnsubscribeEvents() {
+  Manager::OnPhaseEnded.Remove(this, &MultiColorPaintingTracker::Ended);
+}
+
+void MultiColorPaintingTracker::Ended(int phase) {
+  if (phase != _phase) return;
+  if (static_cast<int>(Painter::UsedColors().size()) >= colorsToUse) Inform(1);
+}
+
+}  // namespace Gearmend
