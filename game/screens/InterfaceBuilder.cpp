@@ -10,6 +10,7 @@
 #include "game/screens/AlphaAnim.h"
 #include "game/screens/ColorPopup.h"
 #include "game/screens/Colors.h"
+#include "game/screens/CrossPromo.h"
 #include "game/screens/DynoTest.h"
 #include "game/screens/ObjectsShop.h"
 #include "game/screens/Parameters.h"
@@ -30,6 +31,7 @@
 #include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -169,6 +171,27 @@ void CornerButtons(UserInterface& ui, gm::Transform* root) {
   UiKit::IconButton("dailyQuestsIcon", &quests->transform(), kCentre, {0, 0}, 110, "quests");
   ui.settingsButton = settings;
   ui.dailyQuestsButon = quests;
+}
+
+// The video square in the menu, under the daily quests button: the clip's texture and a button over it.
+void CrossPromoSquare(UserInterface& ui, gm::Transform* root) {
+  gm::RectTransform& holder = UiKit::Fill("CrossPromo", root);
+  auto* square = holder.sceneObject().AddComponent<CrossPromo>();
+  auto* panel = Card<AlphaAnim>("CrossPromoPanel", &holder, kTopLeft, {190, -520}, {300, 300});
+  gm::RectTransform& video = UiKit::Box("CrossPromoVideo", &panel->transform(), kCentre, {0, 0}, {256, 256});
+  auto* picture = video.sceneObject().AddComponent<gm::Image>();
+  square->renderTexture = std::make_shared<gm::RenderTexture>(256, 256, 0);
+  picture->SetTexture(square->renderTexture);
+  auto* button = video.sceneObject().AddComponent<gm::Button>();
+  button->SetTargetGraphic(picture);
+  OnClick(button, square, [](CrossPromo& c) { c.OnClick(); });
+  square->host = &video.sceneObject();
+  square->panel = panel;
+  panel->SetActiveImmediate(false);
+  gm::Ref<CrossPromo> ref(square);
+  ui.hooks.crossPromotion = [ref](bool show) {
+    if (CrossPromo* c = ref.Get()) show ? c->Show() : c->Hide();
+  };
 }
 
 void QualityPanels(UserInterface& ui, gm::Transform* root) {
@@ -377,6 +400,7 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
   TapToPlay(*ui, &root);
   PhaseAndStageControls(*ui, &root);
   CornerButtons(*ui, &root);
+  CrossPromoSquare(*ui, &root);
 
   gm::RectTransform& panels = UiKit::Fill("panels", &root);
   parts.panels = &panels;
