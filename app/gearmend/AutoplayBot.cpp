@@ -678,9 +678,9 @@ struct AutoplayBot::Impl {
     if (!memoryLogged) {
       memoryLogged = true;
       gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
-    summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
-                      static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
-                      static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
+      summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
+                        static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
+                        static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
     }
     if (sold >= cars) {
       // The run ends where a person would put the phone down: at the car shop, fully shown.
@@ -703,7 +703,8 @@ struct AutoplayBot::Impl {
       return status;
     }
     if (shopSince < 0) shopSince = now;
-    if (now - shopSince > kStageTimeout) return Fail(Format("no car bought in the shop in %.0f s", kStageTimeout));
+    if (now - shopSince > kStageTimeout)
+      return Fail(Format("no car bought in the shop in %.0f s", kStageTimeout));
     if (gm::UiEvents::FindElement("objectsShop/loading")) return status;  // a purchase under way
     std::string wanted;
     int bestValue = -1;
@@ -729,7 +730,8 @@ struct AutoplayBot::Impl {
     if (Ready(wanted)) {
       if (Press(wanted)) {
         if (wanted == video) ++carVideos;
-        summary += std::string("car shop: ") + (wanted == video ? "a car for a video" : "bought for coins") + "\n";
+        summary +=
+            std::string("car shop: ") + (wanted == video ? "a car for a video" : "bought for coins") + "\n";
       }
       return status;
     }
