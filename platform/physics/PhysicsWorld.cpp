@@ -78,7 +78,7 @@ struct ColliderState {
   Vector3 center{0, 0, 0};  // shape centre in the object's local space
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
-  Pose pose;                   // the object's pose last given to the simulation
+  Pose pose;  // the object's pose last given to the simulation
   // The transform's change stamp in this sync, and when its scale and its pose were last read.
   uint64_t stamp = 0, scaleStamp = 0, poseStamp = 0;
   Rigidbody* owner = nullptr;  // the body it belongs to, kinematic or dynamic
@@ -101,9 +101,9 @@ struct BodyState {
   std::vector<ColliderState*> wanted;  // the colliders it carries, gathered by each sync
   bool inWorld = false;
   bool needsRebuild = true;
-  Pose pose;  // the transform's pose when last read or written
-  uint64_t poseStamp = 0;    // the transform's change stamp then
-  Vector3 scale{0, 0, 0};    // its world scale then, which the children's poses in the compound use
+  Pose pose;               // the transform's pose when last read or written
+  uint64_t poseStamp = 0;  // the transform's change stamp then
+  Vector3 scale{0, 0, 0};  // its world scale then, which the children's poses in the compound use
   Vector3 velocity{0, 0, 0}, angularVelocity{0, 0, 0};
   float mass = 0;
   bool gravity = true;

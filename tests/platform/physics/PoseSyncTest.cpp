@@ -22,7 +22,7 @@ float TopAt(float x, float z) {
 }
 
 // Eight unit boxes in a row along x, each under a holder of its own; one kinematic body and one body
-// without gravity that is left alone, each with a unit box.
+// without gravity that is left alone, each with a unit box; an empty shelf at (40, 3, 0).
 struct Yard {
   Engine engine;
   PhysicsWorld& world = engine.System<PhysicsWorld>();
@@ -30,8 +30,10 @@ struct Yard {
   Rigidbody* kinematic = nullptr;
   Rigidbody* floating = nullptr;
   SceneObject* floatingChild = nullptr;
+  SceneObject* shelf = SceneObject::Create("shelf");
 
   Yard() {
+    shelf->transform().SetPosition({40, 3, 0});
     for (int i = 0; i < 8; ++i) {
       auto* holder = SceneObject::Create("holder");
       holder->transform().SetPosition(Vector3(3.0f * i, 0, 0));
@@ -80,23 +82,40 @@ TEST(PoseSyncTest, AMoveIsReadAgainWhereverItComesFrom) {
     float x, z, top;  // where the moved shape's top is then
   };
   const Case cases[] = {
-      {"the collider's own transform", [](Yard& y) { y.boxes[2]->transform().SetLocalPosition({0, 1, 0}); },
-       6, 0, 1.5f},
-      {"its parent", [](Yard& y) { y.holders[2]->transform().SetPosition({6, 2, 0}); }, 6, 0, 2.5f},
-      {"its parent's scale", [](Yard& y) { y.holders[2]->transform().SetLocalScale({1, 4, 1}); }, 6, 0, 2},
-      {"a new parent, local pose kept",
+      {"the collider's own transform",
        [](Yard& y) {
-         auto* shelf = SceneObject::Create("shelf");
-         shelf->transform().SetPosition({40, 3, 0});
-         y.boxes[2]->transform().SetParent(&shelf->transform(), false);
+         y.boxes[2]->transform().SetLocalPosition({0, 1, 0});
        },
-       40, 0, 3.5f},
+       6, 0, 1.5f},
+      {"its parent",
+       [](Yard& y) {
+         y.holders[2]->transform().SetPosition({6, 2, 0});
+       },
+       6, 0, 2.5f},
+      {"its parent's scale",
+       [](Yard& y) {
+         y.holders[2]->transform().SetLocalScale({1, 4, 1});
+       },
+       6, 0, 2},
+      {"its parent put under another, local pose kept",
+       [](Yard& y) { y.holders[2]->transform().SetParent(&y.shelf->transform(), false); }, 46, 0, 3.5f},
+      {"a new parent, local pose kept",
+       [](Yard& y) { y.boxes[2]->transform().SetParent(&y.shelf->transform(), false); }, 40, 0, 3.5f},
       {"a kinematic body teleported",
-       [](Yard& y) { y.kinematic->transform().SetPosition({0, 3, 10}); }, 0, 10, 3.5f},
+       [](Yard& y) {
+         y.kinematic->transform().SetPosition({0, 3, 10});
+       },
+       0, 10, 3.5f},
       {"a part moved inside a resting body",
-       [](Yard& y) { y.floatingChild->transform().SetLocalPosition({0, 2, 0}); }, 0, 20, 2.5f},
+       [](Yard& y) {
+         y.floatingChild->transform().SetLocalPosition({0, 2, 0});
+       },
+       0, 20, 2.5f},
       {"a resting body moved by game code",
-       [](Yard& y) { y.floating->transform().SetPosition({0, -2, 20}); }, 0, 20, -1.5f},
+       [](Yard& y) {
+         y.floating->transform().SetPosition({0, -2, 20});
+       },
+       0, 20, -1.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
