@@ -32,6 +32,19 @@ class ImpressionScenario : public ::testing::Test {
     return run.report;
   }
   static int Impressions(const gm::Json& report) { return report["ads"]["impressions"]["count"].get<int>(); }
+  // The stored queue in the report's preferences: the record entries ("MP_IMP_LIST." and a sequence), each
+  // an object; -1 when anything else of the queue is there (the older form's "MP_IMP_LIST" key).
+  static int StoredRecords(const gm::Json& report) {
+    int n = 0;
+    for (const auto& [key, value] : report["prefs"].items()) {
+      if (key == "MP_IMP_LIST") return -1;
+      if (key.rfind("MP_IMP_LIST.", 0) != 0) continue;
+      if (!value.is_string() || !gm::Json::parse(value.get<std::string>(), nullptr, false).is_object())
+        return -1;
+      ++n;
+    }
+    return n;
+  }
   static int Accepted(const ImpressionServer& server) {
     int n = 0;
     for (const auto& r : server.Requests()) n += r.status == 200;
@@ -74,7 +87,7 @@ TEST_F(ImpressionScenario, ImpressionsArriveInOrderWithTheirFields) {
   EXPECT_EQ(mine["sent"], count);
   EXPECT_EQ(mine["queued"], 0);
   EXPECT_EQ(mine["revenue_thresholds_reached"].front(), "ad_revenue_over_0_1");
-  EXPECT_FALSE(report["prefs"].contains("MP_IMP_LIST"));
+  EXPECT_EQ(StoredRecords(report), 0);
   EXPECT_NEAR(std::stod(report["prefs"]["PLINTH_LIFETIME_REVENUE"].get<std::string>()), 0.06 * count, 1e-9);
 }
 
@@ -129,9 +142,7 @@ TEST_F(ImpressionScenario, WithTheServerDownForAWholeRunEverythingWaitsForTheNex
   ASSERT_GE(count, 2);
   EXPECT_EQ(first["analytics"]["impressions"]["queued"], count);
   EXPECT_EQ(first["analytics"]["impressions"]["sent"], 0);
-  ASSERT_TRUE(first["prefs"]["MP_IMP_LIST"].is_string());
-  EXPECT_EQ(gm::Json::parse(first["prefs"]["MP_IMP_LIST"].get<std::string>()).size(),
-            static_cast<size_t>(count));
+  EXPECT_EQ(StoredRecords(first), count);
 
   // The next run, no game played: the queue goes out at the start.
   ImpressionServer server;
@@ -141,7 +152,7 @@ TEST_F(ImpressionScenario, WithTheServerDownForAWholeRunEverythingWaitsForTheNex
   EXPECT_EQ(Impressions(second), 0);
   EXPECT_EQ(Accepted(server), count);
   EXPECT_EQ(second["analytics"]["impressions"]["queued"], 0);
-  EXPECT_FALSE(second["prefs"].contains("MP_IMP_LIST"));
+  EXPECT_EQ(StoredRecords(second), 0);
 }
 
 }  // namespace
