@@ -773,7 +773,11 @@ void Manager::HideInaccuracy() {
   }
   if (s.camera) s.camera->SetNear(s.camera->DefaultNear());
   CameraAnimating = true;
-  if (Manager* m = Instance(); m && m->dimmer) m->dimmer->Place(Near());
+  if (Manager* m = Instance(); m && m->dimmer) {
+    // A fade still on its way to a spot (a quick Continue) must not take the spots' view up once covered.
+    m->dimmer->Hide();
+    m->dimmer->Place(Near());
+  }
 }
 
 void Manager::FixDemanded() {
