@@ -207,6 +207,12 @@ TEST_F(ShopScreensTest, TheStripFollowsTheColoursOfTheTypeAndASingleColourNeedsN
   }
 }
 
+TEST_F(ShopScreensTest, TheTabsAndPricesFitTheirBoxes) {
+  panels.colors->Show();
+  Settle();
+  EXPECT_GE(ExpectCaptionsFit(panels.colors->sceneObject()), 3 + static_cast<int>(config->Colors().size()));
+}
+
 TEST_F(ShopScreensTest, UnselectedTabsPulseWhileNoFingerIsDown) {
   panels.colors->Show();  // the current colour is solid: that tab stays still
   auto scale = [&](int tab) {
