@@ -110,11 +110,13 @@ void TapToPlay(UserInterface& ui, gm::Transform* root) {
                                  gm::Color(0.12f, 0.16f, 0.27f, 0.55f));
   // The prompt is only a picture: a tap on it reaches the touch surface beneath and works the car.
   prompt->GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
-  UiKit::Text("tapToPlayLabel", &prompt->transform(), kCentre, {-75, 0}, {500, 100}, "TAP TO PLAY",
-              UiKit::Heading);
+  gm::Label* words = UiKit::Text("tapToPlayLabel", &prompt->transform(), kCentre, {-75, 0}, {500, 100},
+                                 "TAP TO PLAY", UiKit::Heading);
+  words->SetRaycastTarget(false);
   // The hand taps beside the words, never over them.
   gm::SvgImage* hand =
       UiKit::Icon("tapToPlayHand", &prompt->transform(), kCentre, {250, 10}, {110, 140}, "hand");
+  hand->SetRaycastTarget(false);
   gm::Tweens::Move(hand->transform(), {250, -20, 0}, 0.45f)
       ->SetEase(gm::EaseType::InOutQuad)
       .SetLoops(-1, gm::LoopType::Yoyo);
