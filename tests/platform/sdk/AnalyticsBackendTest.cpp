@@ -51,11 +51,18 @@ class AnalyticsBackendTest : public ::testing::Test {
     return AnalyticsBackend::Get();
   }
   // Steps frames (sleeping a little, as answers come in real time) until done or seconds of engine time.
-  bool StepUntil(const std::function<bool()>& done, double seconds) {
-    const double limit = Time::Current().unscaledTime + seconds;
+  // Frames stepped while inFlight() holds (a try waiting for its answer, which a loaded machine delays by
+  // any number of frames) are not charged to the budget; a real-time cap still ends a hung wait.
+  bool StepUntil(const std::function<bool()>& done, double seconds,
+                 const std::function<bool()>& inFlight = nullptr) {
+    double left = seconds;
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done()) {
-      if (Time::Current().unscaledTime >= limit) return false;
+      if (left <= 0 || std::chrono::steady_clock::now() > realLimit) return false;
+      const bool waiting = inFlight && inFlight();
+      const double before = Time::Current().unscaledTime;
       engine_->Step();
+      if (!waiting) left -= Time::Current().unscaledTime - before;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return true;
@@ -167,7 +174,7 @@ TEST_F(AnalyticsBackendTest, WithTheServerDownOrNoUrlEverythingStaysQueuedForThe
             if (tries > 0 && !b.Uploading() && answered < 0) answered = Time::Current().unscaledTime;
             return waits.size() == 4;
           },
-          noUrl ? 12 : 60);
+          noUrl ? 12 : 60, [&] { return b.Uploading(); });
       EXPECT_EQ(b.Queued().size(), 3u);
       EXPECT_EQ(b.Report()["queued"].size(), 3u);
       if (noUrl) {
@@ -182,7 +189,8 @@ TEST_F(AnalyticsBackendTest, WithTheServerDownOrNoUrlEverythingStaysQueuedForThe
     ASSERT_TRUE(up.Start());
     AnalyticsBackend& b = NewRun(up.Url());
     b.SetCollection(Source::Analytics, true);
-    ASSERT_TRUE(StepUntil([&] { return b.Queued().empty() && !b.Uploading(); }, 5));
+    ASSERT_TRUE(
+        StepUntil([&] { return b.Queued().empty() && !b.Uploading(); }, 5, [&] { return b.Uploading(); }));
     EXPECT_EQ(Names(up.Records()), Numbered(3));
   }
 }
