@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -27,6 +29,7 @@
 #include "game/core/Config.h"
 #include "game/core/Control.h"
 #include "game/core/Manager.h"
+#include "game/core/MeshContainer.h"
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
@@ -72,6 +75,18 @@ constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
 constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
 constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndTimeout = 60;
+// Going over a finished stage: at most this many passes over what still looks unfinished, the tool
+// staying this long on each spot (paint takes longer to cover than polish), the eye looking this many grid
+// steps around a spot for the closest touch (rays as far as the car can be, on the car's layer).
+constexpr int kGoOverPasses = 3;
+constexpr float kPaintDwell = 0.3f, kPolishDwell = 0.1f;
+constexpr int kTouchSearch = 2;
+// A side looks finished while fewer than one triangle of the body in this many there looks unworked; going
+// over, the tool moves between spots this many times faster than it works.
+constexpr size_t kCleanShare = 400;
+constexpr float kBetweenSpots = 3;
+constexpr float kRayReach = 100;
+constexpr uint32_t kCarLayers = 1;
 // A person's taps come at least this far apart.
 constexpr double kBetweenPresses = 0.25;
 // What polishing leaves on the body: a neutral white at half alpha.
@@ -82,6 +97,7 @@ constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 struct Target {
   gm::Vector2 tool;
   float pixelsPerMetre;
+  float dwell = 0;  // seconds the tool stays once there
 };
 
 // Which part of the car a stage's viewpoint shows: its corner in the car's frame, or the roof from above.
@@ -127,6 +143,10 @@ struct AutoplayBot::Impl {
   std::vector<Target> path;
   size_t next = 0;
   int passes = 0;
+  // Going over finished stages: the stages looked over, and the unfinished triangles seen by the last look.
+  std::vector<int> lookedOver;
+  int unfinished = 0, unfinishedBefore = -1;
+  double dwellUntil = -1;
 
   std::optional<int> completed;
   uint64_t subscription = 0, completeSubscription = 0, levelSubscription = 0, dynoLoadSubscription = 0,
@@ -145,7 +165,7 @@ struct AutoplayBot::Impl {
   int sold = 0;
   // The screen: a tap in progress, the last press, the phase's done button wanted, the offers' page,
   // videos tried for this car, the end of the level panel.
-  bool tapping = false, wantDone = false;
+  bool tapping = false, wantDone = false, goingOver = false;
   // The look: the colour wanted (and its tab), the rims to browse past.
   bool colorPicked = false, colorTabPressed = false, triedFixVideo = false, fixingSeen = false;
   int questsOpened = 0;  // times the quests window was opened for this car
@@ -237,9 +257,29 @@ struct AutoplayBot::Impl {
     return {std::clamp(p.x, 0.5f, w - 0.5f), std::clamp(p.y, 0.5f, h - 0.5f)};
   }
 
+  // Where the tool is for a finger at a screen point (the inverse of FingerFor).
+  static gm::Vector2 ToolFor(const gm::Vector2& at) {
+    gm::Vector3 c = Gearmend::Control::ScreenCenter();
+    float h = static_cast<float>(gm::Engine::Current()->screenHeight());
+    return {c.x + (at.x - c.x) * 1.25f, c.y + (at.y - c.y) * 1.25f + h * 0.125f};
+  }
+
   void Hold(const gm::Vector2& toolPoint) {
+    gm::Vector2 at = FingerFor(toolPoint);
+    if (!holding && !OnPlayArea(at)) {
+      // A stroke starts on the play area: pressed straight above the panel in the way, the finger then
+      // slides to the spot (the press stays the play area's).
+      float h = static_cast<float>(gm::Engine::Current()->screenHeight());
+      for (float y = at.y; y < h; y += h / 64)
+        if (OnPlayArea({at.x, y})) {
+          tool = ToolFor({at.x, y});
+          HoldFinger({at.x, y});
+          return;
+        }
+      return;
+    }
     tool = toolPoint;
-    HoldFinger(FingerFor(toolPoint));
+    HoldFinger(at);
   }
 
   // Whether a press at this point lands on the play area (not on a button or panel drawn over it).
@@ -264,6 +304,7 @@ struct AutoplayBot::Impl {
   // facing triangles of the paintable surface, binned into cells a row spacing wide, visited row by row in
   // alternating directions. With onlyUnfinished, only cells where the surface still looks unworked.
   std::vector<Target> Plan(Gearmend::RepairableObject& car, gm::Camera& cam, bool onlyUnfinished) {
+    unfinished = 0;
     std::vector<Target> out;
     gm::Engine* e = gm::Engine::Current();
     float w = static_cast<float>(e->screenWidth()), h = static_cast<float>(e->screenHeight());
@@ -322,7 +363,8 @@ struct AutoplayBot::Impl {
     float winding = facing < 0 ? -1.0f : 1.0f;
 
     struct Cell {
-      gm::Vector2 sum{0, 0};
+      gm::Vector2 sum{0, 0}, roughSum{0, 0};
+      gm::Vector3 roughWorld{0, 0, 0};
       float depth = 0;
       int count = 0;
       int unfinished = 0;
@@ -351,19 +393,36 @@ struct AutoplayBot::Impl {
         k.sum += gm::Vector2(s.x, s.y);
         k.depth += s.z;
         ++k.count;
-        if (rough) ++k.unfinished;
+        if (rough) {
+          ++k.unfinished;
+          k.roughSum += gm::Vector2(s.x, s.y);
+          k.roughWorld += g;
+        }
       }
     }
 
     // Rows from the top of the screen down, each the other way round from the one before.
     std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>> rows;
+    unfinished = 0;
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
     for (const auto& [key, k] : cells) {
+      unfinished += k.unfinished;
       if (onlyUnfinished && k.unfinished == 0) continue;
-      gm::Vector2 mean = k.sum / static_cast<float>(k.count);
-      mean += gm::Vector2(jitter(rng), jitter(rng)) * cell;
+      // A sweep goes through the cell; going over, the tool aims at what still looks unfinished in it.
+      gm::Vector2 mean =
+          onlyUnfinished ? k.roughSum / static_cast<float>(k.unfinished)
+                         : k.sum / static_cast<float>(k.count) + gm::Vector2(jitter(rng), jitter(rng)) * cell;
       float local = ppm * c0.z / std::max(1e-3f, k.depth / static_cast<float>(k.count));
-      rows[key.second].push_back({key.first, Target{mean, local}});
+      Target target{mean, local};
+      if (onlyUnfinished) {
+        // What looks unfinished may lie behind a wheel or a fold of the body, or on an edge the tool slips
+        // off: the eye looks around the spot for where the tool would touch the car closest to it, and the
+        // tool stays there a moment.
+        target.tool =
+            ClosestTouch(cam, mean, k.roughWorld / static_cast<float>(k.unfinished), 0.1f * local, w, h);
+        target.dwell = phase == 1 ? kPaintDwell : kPolishDwell;
+      }
+      rows[key.second].push_back({key.first, target});
     }
     bool leftToRight = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
     for (auto& [y, row] : rows) {
@@ -374,6 +433,69 @@ struct AutoplayBot::Impl {
       leftToRight = !leftToRight;
     }
     return out;
+  }
+
+  // Whether the side of the car a stage shows looks finished: hardly a triangle of the paintable body there
+  // is still unworked (the eye's memory of the car, from every side).
+  bool Clean(Gearmend::RepairableObject& car, int side) const {
+    gm::Color goal = kPolished;
+    if (phase == 1)
+      if (Gearmend::ColorContainer* c = Manager::Color()) goal = c->value;
+    size_t rough = 0, all = 0;
+    for (const Gearmend::MeshContainer& m : car.meshes)
+      for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+        const uint32_t* i = &m.triangles[t];
+        ++all;
+        if (ColorDistance(m.colors[i[0]], goal) <= kUnfinished &&
+            ColorDistance(m.colors[i[1]], goal) <= kUnfinished &&
+            ColorDistance(m.colors[i[2]], goal) <= kUnfinished)
+          continue;
+        if (InStage(side, (m.worldVertices[i[0]] + m.worldVertices[i[1]] + m.worldVertices[i[2]]) / 3.0f,
+                    car.roofY))
+          ++rough;
+      }
+    return rough * kCleanShare < all;
+  }
+
+  // A stage gone over: on to the next with the stage control, or after every stage of the phase (painting
+  // skips the roof when it cannot be painted) the done button.
+  void LeaveLookedOver(Gearmend::RepairableObject& car, int p, int s) {
+    Release();
+    if (std::find(lookedOver.begin(), lookedOver.end(), s) == lookedOver.end()) lookedOver.push_back(s);
+    bool roof = p == 0 || car.roofPaintingAvailable;
+    if (lookedOver.size() < (roof ? 5u : 4u)) {
+      Press("nextStageButton");
+      return;
+    }
+    summary += Format(
+        Manager::Fixing ? "fixing pass: phase %.0f gone over\n" : "phase %.0f looked over, precision %.4f\n",
+        p, car.Precision());
+    goingOver = false;
+    lookedOver.clear();
+    wantDone = true;
+  }
+
+  // Among points around aim (a grid of step pixels), the one whose ray from the camera meets the car closest
+  // to spot; aim itself when no ray meets it. Only points the tool can reach on the screen.
+  static gm::Vector2 ClosestTouch(gm::Camera& cam, gm::Vector2 aim, gm::Vector3 spot, float step, float w,
+                                  float h) {
+    gm::Vector2 best = aim;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int dy = -kTouchSearch; dy <= kTouchSearch; ++dy)
+      for (int dx = -kTouchSearch; dx <= kTouchSearch; ++dx) {
+        gm::Vector2 at = aim + gm::Vector2(static_cast<float>(dx), static_cast<float>(dy)) * step;
+        if (at.x < 0 || at.y < 0 || at.x >= w || at.y >= h) continue;
+        gm::RaycastHit hit;
+        if (!gm::Physics::Raycast(cam.ScreenPointToRay(gm::Vector3(at.x, at.y, 0)), kRayReach, kCarLayers,
+                                  hit))
+          continue;
+        float d = glm::length(hit.point - spot);
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = at;
+        }
+      }
+    return best;
   }
 
   // ---- the screen: named elements pressed with the pointer ----
@@ -650,7 +772,7 @@ struct AutoplayBot::Impl {
       return status;
     }
     if (Visible("toolProgress")) {
-      Press("toolProgress/continueButton");
+      if (Press("toolProgress/continueButton")) levelWait = now;
       return status;
     }
     if (levelWait >= 0 && now - levelWait < kAfterLevel) return status;
@@ -682,8 +804,12 @@ struct AutoplayBot::Impl {
     soldAt = -1;
     levelWait = -1;
     offerPage = 0;
-    colorPicked = colorTabPressed = triedFixVideo = false;
+    colorPicked = colorTabPressed = triedFixVideo = goingOver = false;
+    // The last car's rig unloaded after its run: nothing of it stands for the next car's.
+    dynoLoaded = dynoUnloaded = dynoRunning = dynoLeft = false;
+    dynoSince = dynoDoneAt = -1;
     questsOpened = 0;
+    lookedOver.clear();
     colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
@@ -746,7 +872,9 @@ struct AutoplayBot::Impl {
           summary +=
               "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted\n";
         }
-        wantDone = true;
+        // Before confirming, a careful player looks the car over: with the stage control back at each stage,
+        // where no stage moves on by itself, the spots that still look unfinished, then done.
+        goingOver = true;
       }
     }
     if (Manager::Fixing && !fixingSeen)
@@ -772,6 +900,7 @@ struct AutoplayBot::Impl {
       stage = s;
       stageSince = now;
       passes = 0;
+      dwellUntil = -1;
       path.clear();
       step = Step::Settle;
       return status;
@@ -790,6 +919,11 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
+      // Going over, a side of the car that looks finished is passed by without waiting for the camera.
+      if ((goingOver || Manager::Fixing) && Clean(*car, s)) {
+        LeaveLookedOver(*car, p, s);
+        return status;
+      }
       bool arrived = !Manager::CameraAnimating;
       if (!arrived) return status;
       step = Step::Sweep;
@@ -798,16 +932,23 @@ struct AutoplayBot::Impl {
     }
 
     if (next >= path.size()) {
-      // Fixing missed spots the stages do not move on by themselves: after the whole stage and its unfinished
-      // spots, the stage control's next stage, and after the last one the done button.
-      if (Manager::Fixing && passes >= 2) {
-        Release();
-        if (s < 4) {
-          Press("nextStageButton");
-        } else {
-          summary += Format("fixing pass: phase %.0f gone over\n", p);
-          wantDone = true;
+      // Going over finished stages (the phase's look-over, or fixing missed spots after a video), where the
+      // stages do not move on by themselves: a few passes over what still looks unfinished, then the stage
+      // control's next stage, and after the last one the done button.
+      if (goingOver || Manager::Fixing) {
+        path = passes < kGoOverPasses ? Plan(*car, *cam, true) : std::vector<Target>{};
+        // A pass that changed nothing will not be bettered by another (spots out of the tool's reach).
+        if (passes > 0 && unfinished >= unfinishedBefore) path.clear();
+        unfinishedBefore = unfinished;
+        next = 0;
+        if (path.empty()) {
+          passes = kGoOverPasses;  // nothing more to do here: no new look every frame
+          LeaveLookedOver(*car, p, s);
+          return status;
         }
+        ++passes;
+        Hold(path[0].tool);
+        next = 0;  // the tool may have started above the spot; it glides there and stays
         return status;
       }
       // First the whole visible stage, then the spots that still look unfinished; when none look it (the
@@ -828,14 +969,25 @@ struct AutoplayBot::Impl {
     }
 
     const Target& target = path[next];
+    if (dwellUntil >= 0) {
+      // Staying on a spot: the tool keeps working it.
+      Hold(target.tool);
+      if (now < dwellUntil) return status;
+      dwellUntil = -1;
+      ++next;
+      return status;
+    }
     float dt = gm::Time::deltaTime() > 0 ? gm::Time::deltaTime() : 1.0f / 60;
-    float stepPx = kToolSpeed * dt * target.pixelsPerMetre;
+    float stepPx = kToolSpeed * dt * target.pixelsPerMetre * (target.dwell > 0 ? kBetweenSpots : 1);
     gm::Vector2 d = target.tool - tool;
     float dist = glm::length(d);
     float jump = 3 * kRowSpacing * target.pixelsPerMetre;
     if (dist <= stepPx || dist > jump) {
       Hold(target.tool);
-      ++next;
+      if (target.dwell > 0)
+        dwellUntil = now + target.dwell;
+      else
+        ++next;
     } else {
       Hold(tool + d * (stepPx / dist));
     }

@@ -40,6 +40,8 @@ struct Entry {
   // Quality control: the missed spots it found, and whether the player fixed them (by a rewarded video).
   std::optional<int> missedSpots;
   bool fixed = false;
+  // Coins paid out while the car was in the garage (its rim, colours bought for it).
+  int spent = 0;
   // Set when the car is finished (picture and price) and when it is sold.
   gm::Json finished;
 };
@@ -48,6 +50,8 @@ struct Log {
   std::vector<Entry> entries;
   // The phase and stage the current car was last seen in (what a change leaves); -1 while not known.
   int phase = -1, stage = -1;
+  // The coins as last seen, to tell what a change paid out.
+  int coins = 0;
 };
 
 Log& L() {
@@ -202,8 +206,16 @@ void CarLog::Start() {
         e->finished["accepted_offer"] = r.id;
         e->finished["multiplied"] = multiplied;
         e->finished["paid"] = multiplied ? r.CoinsMultiplied() : r.Coins();
+        e->finished["spent"] = e->spent;
       }
     }
+  });
+  L().coins = Manager::Coins().Value();
+  Manager::Coins().OnValueChange.Subscribe([](int coins) {
+    int before = L().coins;
+    L().coins = coins;
+    if (coins >= before || !Manager::RepairableObject()) return;  // a purchase of the car itself comes first
+    if (Entry* e = Current()) e->spent += before - coins;
   });
 }
 

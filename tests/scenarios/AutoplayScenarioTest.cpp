@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/json/Json.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Texture2D.h"
 #include "support/GearmendProcess.h"
 
@@ -47,6 +48,17 @@ bool Primer(const gm::Color32& c) {
 bool Paint(const gm::Color32& c) {
   return !Rusty(c) && !Primer(c);
 }
+// The hue of the car's paint (the report's "paint", red, green, blue 0..1) whatever the light on it: each
+// channel against the brightest. A red paint is reddish too, but not brown as rust is.
+bool LikePaint(const gm::Color32& c, const gm::Json& paint) {
+  if (!paint.is_array() || paint.size() != 3 || Max(c) == 0) return false;
+  double top = std::max({paint[0].get<double>(), paint[1].get<double>(), paint[2].get<double>()});
+  if (top <= 0) return false;
+  const int channel[3] = {c.r, c.g, c.b};
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(channel[i] / double(Max(c)) - paint[i].get<double>() / top) > 0.2) return false;
+  return true;
+}
 
 class AutoplayScenario : public ::testing::Test {
  protected:
@@ -63,9 +75,11 @@ class AutoplayScenario : public ::testing::Test {
   fs::path dir;
 };
 
-// The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted, with hardly
-// any rust or bare primer left.
-void ExpectFinishedPicture(const std::string& file) {
+// The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted in its paint,
+// with hardly any rust or bare primer left.
+void ExpectFinishedPicture(const gm::Json& finished) {
+  const std::string file = finished["picture"].get<std::string>();
+  const gm::Json& paint = finished["paint"];
   SCOPED_TRACE(file);
   auto t = gm::Texture2D::FromPNGFile(file);
   ASSERT_TRUE(t);
@@ -77,8 +91,9 @@ void ExpectFinishedPicture(const std::string& file) {
       gm::Color32 c = t->GetPixel32(x, y);
       if (c.a == 0) continue;
       ++opaque;
-      rusty += Rusty(c);
-      painted += Paint(c);
+      bool likePaint = LikePaint(c, paint);
+      rusty += Rusty(c) && !likePaint;
+      painted += Paint(c) || likePaint;
     }
   EXPECT_GT(opaque, 256 * 256 / 10);
   EXPECT_LT(rusty, opaque / 100) << opaque;
@@ -122,7 +137,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   }
   ASSERT_TRUE(car["finished"].is_object()) << car.dump(2);
   EXPECT_EQ(car["finished"]["picture"], (dir / "data" / "runabout.png").string());
-  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
+  ExpectFinishedPicture(car["finished"]);
 }
 
 // The same seed plays the same game (the pictures lie in each run's own folder).
@@ -148,8 +163,9 @@ TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
   EXPECT_EQ(a["cars"][0]["phases_completed"], gm::Json::parse("[0, 1]"));
 }
 
-// What the finished cars of a run paid and what buying the next ones cost (each car after the first
-// of the run was bought at its catalogue value, the first only when the garage stood empty).
+// What the finished cars of a run paid, less what their rims and colours cost, and what buying the next
+// ones cost (each car after the first of the run was bought at its catalogue value, the first only when
+// the garage stood empty).
 int Earned(const gm::Json& cars, bool firstBought) {
   int coins = 0;
   for (size_t i = 0; i < cars.size(); ++i) {
@@ -158,7 +174,7 @@ int Earned(const gm::Json& cars, bool firstBought) {
     if (!f.is_object()) continue;
     EXPECT_EQ(cars[i]["sold"], true);
     EXPECT_EQ(f["paid"], f["offers"][f["accepted_offer"].get<size_t>()]);
-    coins += f["paid"].get<int>();
+    coins += f["paid"].get<int>() - f["spent"].get<int>();  // the sale, less the rim and colours bought
     if (i > 0 || firstBought) coins -= f["value"].get<int>();
   }
   return coins;
@@ -183,9 +199,11 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
     SCOPED_TRACE(car.dump());
     EXPECT_EQ(car["finished"]["id"], car["object_id"]);
     EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
-    EXPECT_GE(car["finished"]["stars"].get<int>(), 1);
+    // Every car three stars: the bot looks each phase over and works what it left before confirming.
+    EXPECT_GE(car["finished"]["precision"].get<double>(), 0.98);
+    EXPECT_EQ(car["finished"]["stars"], 3);
     EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
-    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
+    ExpectFinishedPicture(car["finished"]);
   }
   // The third car ran on the dynamometer (unlocked by the second sale), the first two did not.
   EXPECT_EQ(cars1[0]["finished"]["measured_power"], 0);
@@ -213,11 +231,15 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
       << r2.dump(2);
   // The stored coins buy more than the first car.
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
+  for (const gm::Json& car : cars2) {
+    EXPECT_GE(car["finished"]["precision"].get<double>(), 0.98) << car.dump(2);
+    EXPECT_EQ(car["finished"]["stars"], 3);
+  }
   // The fourth sale unlocked the drill; the fifth car had its four wheels changed.
   EXPECT_EQ(cars2[0]["finished"]["wheels_changed"], false);
   EXPECT_EQ(cars2[1]["finished"]["wheels_changed"], true) << cars2[1].dump(2);
   EXPECT_EQ(r2["state"]["tool_count"], 4);
-  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>());
+  ExpectFinishedPicture(cars2[1]["finished"]);
 }
 
 // What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes
@@ -226,6 +248,18 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
 // last model's cached meshes wait for the next release).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
+  {
+    // The same kind of car each time in the same garage, so that only what a sale leaves behind can make
+    // a difference: the coins buy the most valuable car again and again, every tool is unlocked and the
+    // last level reached (no new garage loads between the cars).
+    gm::PreferenceStore store(fs::path(Path("data")) / gm::PreferenceStore::kFileName);
+    store.SetInt("coins", 100'000'000);
+    store.SetInt("exp", 1'000'000);
+    store.SetInt("game_count", 10);
+    store.SetInt("tool_count", 4);
+    store.SetString("dynamometer_unlocked", "True");
+    store.SetString("drill_unlocked", "True");
+  }
   Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
   ASSERT_EQ(run.code, 0) << run.output;
   struct Held {
