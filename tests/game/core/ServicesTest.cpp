@@ -164,6 +164,26 @@ TEST_F(ServicesTest, ALostOutcomeTimesOutAndTheNextVideoStillWorks) {
   EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Fail, VideoResult::Success}));
 }
 
+// The SDK's video still open (shown from elsewhere, or left by a request whose outcome never came): a new
+// request fails at once with "SORRY", waits for nothing and opens no second video.
+TEST_F(ServicesTest, ANewShowIsRefusedWhileTheSdksVideoIsStillOpen) {
+  gm::MediationSettings s;
+  s.adSeconds = 20;
+  Start(s);
+  Seconds(1);
+  Tarnwick::Plinth::ShowRewarded(Video::placements[0]);
+  Seconds(2);
+  ASSERT_TRUE(Tarnwick::Plinth::IsRewardedShowed());
+  Request(Video::Placement::BestOffer);
+  EXPECT_EQ(results, std::vector<VideoResult>{VideoResult::Fail});
+  EXPECT_EQ(panels.popUps, std::vector<std::string>{kNoVideo});
+  EXPECT_FALSE(Services::Instance()->pending());
+  EXPECT_FALSE(panels.loading);
+  Seconds(25);  // the open video ends; nothing else was shown or answered
+  EXPECT_EQ(Shows(), 1);
+  EXPECT_EQ(results.size(), 1u);
+}
+
 TEST_F(ServicesTest, OutcomesWithoutARequestShowNoPopUp) {
   Start();
   Tarnwick::Plinth::VideoFailEvent.Raise();
