@@ -127,6 +127,8 @@ struct AutoplayBot::Impl {
 
   int cars;
   std::mt19937_64 rng;
+  // The shops' choices draw from their own sequence, so they do not shift how the cars are worked.
+  std::mt19937_64 shopRng;
   Status status = Status::Running;
   Step step = Step::Start;
   std::string message, summary;
@@ -174,8 +176,15 @@ struct AutoplayBot::Impl {
   double now_ = 0, lastPress = -1, levelWait = -1, completeAt = -1;
   int offerPage = 0;
   uint64_t soldSubscription = 0;
+  // The shops: a car loaded (the car shop's purchase went through), the upgrade decided for this car, a
+  // drag of the car list in progress (from, to, frames left), videos asked for a car.
+  bool carLoaded = false, upgradeDecided = false, dragging = false, memoryLogged = false;
+  double carSince = 0, shopSince = -1;
+  gm::Vector2 dragAt{0, 0}, dragTo{0, 0};
+  int dragFrames = 0, carVideos = 0;
+  uint64_t loadSubscription = 0;
 
-  Impl(int n, uint64_t seed) : cars(n), rng(seed) {
+  Impl(int n, uint64_t seed) : cars(n), rng(seed), shopRng(seed ^ 0x5EED5A1E5ull) {
     subscription = Manager::OnPhaseComplete.Subscribe([this](int p) { completed = p; });
     completeSubscription = Manager::OnGameComplete.Subscribe([this](float, int) {
       gameComplete = true;
@@ -191,6 +200,7 @@ struct AutoplayBot::Impl {
       soldAt = Now();
     });
     levelSubscription = Manager::OnLevelUp.Subscribe([this] { levelUp = true; });
+    loadSubscription = Manager::OnObjectLoad.Subscribe([this] { carLoaded = true; });
     dynoLoadSubscription = Manager::OnDynamometerLoad.Subscribe([this] { dynoLoaded = true; });
     dynoUnloadSubscription = Manager::OnDynamometerUnload.Subscribe([this] { dynoUnloaded = true; });
     startedAt = gm::Time::Current().time;
@@ -200,6 +210,7 @@ struct AutoplayBot::Impl {
     Manager::OnGameComplete.Unsubscribe(completeSubscription);
     Manager::OnObjectSold.Unsubscribe(soldSubscription);
     Manager::OnLevelUp.Unsubscribe(levelSubscription);
+    Manager::OnObjectLoad.Unsubscribe(loadSubscription);
     Manager::OnDynamometerLoad.Unsubscribe(dynoLoadSubscription);
     Manager::OnDynamometerUnload.Unsubscribe(dynoUnloadSubscription);
   }
@@ -775,36 +786,117 @@ struct AutoplayBot::Impl {
       if (Press("toolProgress/continueButton")) levelWait = now;
       return status;
     }
+    if (Visible("rateUs")) {
+      // Sometimes off to the store's rating, else later.
+      if (Ready("accept") && std::uniform_int_distribution<int>(0, 1)(shopRng) == 0) {
+        if (Press("accept")) summary += "rating prompt: rated\n";
+      } else if (Press("rateUsLater")) {
+        summary += "rating prompt: later\n";
+      }
+      return status;
+    }
     if (levelWait >= 0 && now - levelWait < kAfterLevel) return status;
     // What the run holds once the sold car is gone: a long run must not grow with the cars it plays.
-    gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
-    summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
-                      static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
-                      static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
-    if (sold >= cars) return Finish(Format("sold %.0f cars", sold));
-    return Buy(now);
+    if (!memoryLogged) {
+      memoryLogged = true;
+      gm::Renderer::Resources gpu = gm::Renderer::Get().resources();
+      summary += Format("memory after car %.0f: heap %.0f bytes, GPU %.0f bytes in %.0f objects\n", sold,
+                        static_cast<double>(gm::Memory::HeapInUse()), static_cast<double>(gpu.bytes),
+                        static_cast<double>(gpu.meshes + gpu.textures + gpu.targets));
+    }
+    if (sold >= cars) {
+      // The run ends where a person would put the phone down: at the car shop, fully shown.
+      gm::SceneObject* shop = gm::UiEvents::FindElement("objectsShop");
+      if (!shop || gm::PanelGroup::EffectiveAlpha(*shop) < 0.999f) return status;
+      if (shopSince < 0) shopSince = now;
+      if (now - shopSince < kAfterSale) return status;
+      return Finish(Format("sold %.0f cars", sold));
+    }
+    return ShopBuy(now);
   }
 
-  // The next car: the most valuable one the coins pay for (or the first car again). The car shop is not
-  // on the screen yet: the bot buys as its button would.
-  Status Buy(double now) {
-    int best = 0, bestValue = -1;
-    if (Gearmend::Config* c = Manager::Config())
-      for (size_t i = 0; i < c->objects.size(); ++i) {
-        int value = c->objects[i].value;
-        if (value <= Manager::Coins().Value() && value > bestValue) {
-          best = static_cast<int>(i);
+  // The next car from the car shop, as a person picks it: the most valuable car whose buy button shows
+  // (its price read off the button), dragging the list until that button is on the screen; with none to
+  // pay for, a car for a rewarded video.
+  Status ShopBuy(double now) {
+    if (!Visible("objectsShop")) {
+      if (shopSince < 0) shopSince = now;
+      if (now - shopSince > kEndTimeout) return Fail(Format("no car shop within %.0f s", kEndTimeout));
+      return status;
+    }
+    if (shopSince < 0) shopSince = now;
+    if (now - shopSince > kStageTimeout)
+      return Fail(Format("no car bought in the shop in %.0f s", kStageTimeout));
+    if (gm::UiEvents::FindElement("objectsShop/loading")) return status;  // a purchase under way
+    std::string wanted;
+    int bestValue = -1;
+    std::string video;
+    for (int i = 0; i < 64; ++i) {
+      std::string car = "car_" + std::to_string(i);
+      if (!Visible(car)) break;
+      if (Visible(car + "/available")) {
+        int value = Shows(car + "/availableLabel");
+        if (value > bestValue) {
           bestValue = value;
+          wanted = car + "/available";
         }
+      } else if (video.empty() && Visible(car + "/ads")) {
+        video = car + "/ads";
       }
-    Manager::BuyObject(best, false);
-    if (Manager::ObjectId().Value() != best) Manager::BuyObject(0, false);
-    if (Manager::ObjectId().Value() < 0) return Fail("no car could be bought after the sale");
+    }
+    if (wanted.empty()) {
+      if (video.empty()) return Fail("no car in the shop can be bought, for coins or for a video");
+      if (carVideos > 5) return Fail("no car bought: the videos for one did not play");
+      wanted = video;
+    }
+    if (Ready(wanted)) {
+      if (Press(wanted)) {
+        if (wanted == video) ++carVideos;
+        summary +=
+            std::string("car shop: ") + (wanted == video ? "a car for a video" : "bought for coins") + "\n";
+      }
+      return status;
+    }
+    // Off the list's view: drag the list so the button comes to the middle.
+    gm::Vector2 view, at;
+    if (now_ - lastPress < kBetweenPresses || !gm::UiEvents::CenterOf("objectsShop/scroller", view) ||
+        !gm::UiEvents::CenterOf(wanted, at))
+      return status;
+    float reach = 300;
+    gm::Vector2 d = view - at;
+    if (glm::length(d) > reach) d *= reach / glm::length(d);
+    Release();
+    gm::Input::Get().PointerDown(view);
+    dragging = true;
+    dragAt = view;
+    dragTo = view + d;
+    dragFrames = 8;
+    lastPress = now_;
+    return status;
+  }
+
+  // One frame of a drag: the finger moves a step towards its end and lifts there.
+  void DragStep() {
+    if (dragFrames > 0) {
+      dragAt += (dragTo - dragAt) / static_cast<float>(dragFrames);
+      gm::Input::Get().PointerMove(dragAt);
+      --dragFrames;
+      return;
+    }
+    gm::Input::Get().PointerUp(dragAt);
+    dragging = false;
+  }
+
+  // A new car in the garage (bought in the shop): the car's work starts over.
+  void NewCar(double now) {
+    carLoaded = false;
     summary += "bought car " + std::to_string(Manager::ObjectId().Value()) + "\n";
     soldAt = -1;
+    shopSince = -1;
     levelWait = -1;
     offerPage = 0;
-    colorPicked = colorTabPressed = triedFixVideo = goingOver = false;
+    carVideos = 0;
+    colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = memoryLogged = goingOver = false;
     // The last car's rig unloaded after its run: nothing of it stands for the next car's.
     dynoLoaded = dynoUnloaded = dynoRunning = dynoLeft = false;
     dynoSince = dynoDoneAt = -1;
@@ -814,7 +906,43 @@ struct AutoplayBot::Impl {
     phase = stage = -1;
     step = Step::Start;
     startedAt = now;
-    return status;
+    carSince = now;
+  }
+
+  // Before the first touch of a car (after the first game): sometimes an upgrade the coins pay for, or a
+  // free one for a video, through its button. True while the bot waits on the panel.
+  bool Upgrade(double now) {
+    if (upgradeDecided || Manager::GameCount().Value() == 0) return false;
+    if (now - carSince > 1.5 || (Visible("phaseControl") && !Visible("parameters"))) {
+      upgradeDecided = true;
+      return false;
+    }
+    if (!Visible("parameters")) return true;
+    const char* names[] = {"polishingButton", "paintingButton", "earningsButton"};
+    std::string cheapest, free;
+    int cheapestCost = -1;
+    for (const char* n : names) {
+      if (!Ready(n)) return true;  // still fading in
+      std::string b = n;
+      if (Visible(b + "/availableVariant")) {
+        int cost = Shows(b + "/availableVariantLabel");
+        if (cost > 0 && (cheapestCost < 0 || cost < cheapestCost)) {
+          cheapest = b;
+          cheapestCost = cost;
+        }
+      }
+      if (Visible(b + "/adsVariant")) free = b;
+    }
+    upgradeDecided = true;
+    // Now and then, and only while the coins still leave plenty for the next car.
+    int roll = std::uniform_int_distribution<int>(0, 3)(shopRng);
+    if (!cheapest.empty() && roll < 2 && cheapestCost * 3 <= Manager::Coins().Value()) {
+      if (Press(cheapest))
+        summary += "upgrade bought: " + cheapest + " for " + std::to_string(cheapestCost) + " coins\n";
+    } else if (!free.empty() && roll == 2) {
+      if (Press(free)) summary += "upgrade for a video: " + free + "\n";
+    }
+    return true;
   }
 
   Status Tick() {
@@ -834,6 +962,11 @@ struct AutoplayBot::Impl {
       tapping = false;
       return status;
     }
+    if (dragging) {
+      DragStep();
+      return status;
+    }
+    if (carLoaded && Manager::RepairableObject()) NewCar(now);
     if (soldAt >= 0) return AfterSale(now);
     if (gameComplete) {
       if (now - completeAt > kEndTimeout)
@@ -844,8 +977,11 @@ struct AutoplayBot::Impl {
     Gearmend::RepairableObject* car = Manager::RepairableObject();
     gm::Camera* cam = gm::Camera::main();
     gm::SceneObject* surface = gm::SceneObject::Find(Gearmend::TouchSurface::ObjectName);
-    // A garage left empty by a sale in an earlier run: the car shop's purchase.
-    if (manager && !car && Manager::ObjectId().Value() < 0 && Manager::Config()) return Buy(now);
+    // A garage left empty by a sale in an earlier run: the car shop opens at start.
+    if (manager && !car && Manager::ObjectId().Value() < 0 && Manager::Config()) {
+      if (Dialogs()) return status;
+      return ShopBuy(now);
+    }
     if (!manager || !car || !cam || !surface || !surface->activeInHierarchy()) {
       Release();
       if (now - startedAt > kStartTimeout)
@@ -887,6 +1023,7 @@ struct AutoplayBot::Impl {
       return status;
     }
     if (!holding && PickColor()) return status;
+    if (!holding && phase <= 0 && Upgrade(now)) return status;
 
     int p = Manager::Phase(), s = Manager::Stage();
     if (p != phase || s != stage) {

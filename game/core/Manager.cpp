@@ -439,21 +439,21 @@ void Manager::PhaseComplete() {
 
 // ---- the car's life ----
 
-void Manager::BuyObject(int id, bool ads) {
+bool Manager::BuyObject(int id, bool ads) {
   Gearmend::Config* c = Config();
   // Check the car exists before taking any coins for it.
   if (!c || id < 0 || id >= static_cast<int>(c->objects.size()) ||
       !gm::Resources::Exists(c->objects[id].ObjectPath())) {
     gm::Console::Error("Manager: car " + std::to_string(id) +
                        " cannot be bought: it is not in the catalogue");
-    return;
+    return false;
   }
   {
     // The coins and the car in the garage change together or not at all.
     gm::PreferenceStore::Transaction purchase;
     if (!ads) {
       int price = c->objects[id].value;
-      if (Coins().Value() < price) return;
+      if (Coins().Value() < price) return false;
       Coins().SetValue(Coins().Value() - price);
     }
     FreeTry().SetValue(ads);
@@ -461,6 +461,7 @@ void Manager::BuyObject(int id, bool ads) {
   }
   LoadObject(id);
   OnObjectLoad.Raise();
+  return true;
 }
 
 void Manager::LoadObject(int id) {

@@ -108,7 +108,8 @@ class Manager : public gm::Component {
   static void PhaseComplete();
 
   // The car's life.
-  static void BuyObject(int id, bool ads);
+  // True when the car was paid (or taken for a video) and loaded; false changes nothing.
+  static bool BuyObject(int id, bool ads);
   static void LoadObject(int id);
   static void GameEnd(float precision);
   static void SellObject(bool multiplied);

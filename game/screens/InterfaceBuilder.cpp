@@ -10,7 +10,12 @@
 #include "game/screens/AlphaAnim.h"
 #include "game/screens/ColorPopup.h"
 #include "game/screens/Colors.h"
+#include "game/screens/CrossPromo.h"
 #include "game/screens/DynoTest.h"
+#include "game/screens/ObjectsShop.h"
+#include "game/screens/Parameters.h"
+#include "game/screens/RateUs.h"
+#include "game/screens/SettingsButton.h"
 #include "game/screens/Inaccuracy.h"
 #include "game/screens/LevelProgress.h"
 #include "game/screens/Offers.h"
@@ -26,6 +31,7 @@
 #include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -152,16 +158,42 @@ void PhaseAndStageControls(UserInterface& ui, gm::Transform* root) {
 }
 
 void CornerButtons(UserInterface& ui, gm::Transform* root) {
-  auto* settings = UiKit::Box("settingsButton", root, kTopRight, {-90, -240}, {120, 120})
-                       .sceneObject()
-                       .AddComponent<AlphaAnim>();
-  UiKit::IconButton("settingsIcon", &settings->transform(), kCentre, {0, 0}, 110, "gear");
+  gm::RectTransform& settingsBox = UiKit::Box("settingsButton", root, kTopRight, {-90, -240}, {120, 120});
+  settingsBox.sceneObject().SetActive(false);
+  auto* settings = settingsBox.sceneObject().AddComponent<SettingsButton>();
+  // The sliding panel lies under the gear, beside it in the tree (hiding the button slides it closed).
+  ShopScreens::BuildSettingsPanel(*root, *settings);
+  settingsBox.transform().SetAsLastSibling();
+  gm::Button* gear = UiKit::IconButton("settingsIcon", &settings->transform(), kCentre, {0, 0}, 110, "gear");
+  OnClick(gear, settings, [](SettingsButton& x) { x.ToggleSettings(); });
+  settingsBox.sceneObject().SetActive(true);
   auto* quests = UiKit::Box("dailyQuestsButon", root, kTopLeft, {90, -240}, {120, 120})
                      .sceneObject()
                      .AddComponent<AlphaAnim>();
   UiKit::IconButton("dailyQuestsIcon", &quests->transform(), kCentre, {0, 0}, 110, "quests");
   ui.settingsButton = settings;
   ui.dailyQuestsButon = quests;
+}
+
+// The video square in the menu, under the daily quests button: the clip's texture and a button over it.
+void CrossPromoSquare(UserInterface& ui, gm::Transform* root) {
+  gm::RectTransform& holder = UiKit::Fill("CrossPromo", root);
+  auto* square = holder.sceneObject().AddComponent<CrossPromo>();
+  auto* panel = Card<AlphaAnim>("CrossPromoPanel", &holder, kTopLeft, {190, -520}, {300, 300});
+  gm::RectTransform& video = UiKit::Box("CrossPromoVideo", &panel->transform(), kCentre, {0, 0}, {256, 256});
+  auto* picture = video.sceneObject().AddComponent<gm::Image>();
+  square->renderTexture = std::make_shared<gm::RenderTexture>(256, 256, 0);
+  picture->SetTexture(square->renderTexture);
+  auto* button = video.sceneObject().AddComponent<gm::Button>();
+  button->SetTargetGraphic(picture);
+  OnClick(button, square, [](CrossPromo& c) { c.OnClick(); });
+  square->host = &video.sceneObject();
+  square->panel = panel;
+  panel->SetActiveImmediate(false);
+  gm::Ref<CrossPromo> ref(square);
+  ui.hooks.crossPromotion = [ref](bool show) {
+    if (CrossPromo* c = ref.Get()) show ? c->Show() : c->Hide();
+  };
 }
 
 void QualityPanels(UserInterface& ui, gm::Transform* root) {
@@ -370,6 +402,7 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
   TapToPlay(*ui, &root);
   PhaseAndStageControls(*ui, &root);
   CornerButtons(*ui, &root);
+  CrossPromoSquare(*ui, &root);
 
   gm::RectTransform& panels = UiKit::Fill("panels", &root);
   parts.panels = &panels;
@@ -387,6 +420,39 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
   ui->colorPopup = shops.colorPopup;
   ui->rimsShop = shops.rimsShop;
   ui->dynoTest = shops.dynoTest;
+  // Between cars and after the sale: upgrades, the car shop, the rating prompt.
+  {
+    Parameters* upgrades = ShopScreens::BuildParameters(panels);
+    ObjectsShop* shop = ShopScreens::BuildObjectsShop(panels);
+    RateUs* rate = ShopScreens::BuildRateUs(panels);
+    ui->parameters = upgrades;
+    ui->objectsShop = shop;
+    ui->rateUs = rate;
+    gm::Ref<Parameters> p(upgrades);
+    gm::Ref<ObjectsShop> o(shop);
+    gm::Ref<RateUs> r(rate);
+    ui->hooks.showParameters = [p] {
+      if (p) p->Show();
+    };
+    ui->hooks.hideParameters = [p](bool immediate) {
+      if (p) p->Hide(immediate);
+    };
+    ui->hooks.showObjectsShop = [o](std::function<void()> onComplete) {
+      if (o)
+        o->Show(std::move(onComplete));
+      else if (onComplete)
+        onComplete();
+    };
+    ui->hooks.hideObjectsShop = [o](bool immediate) {
+      if (o) o->Hide(immediate);
+    };
+    ui->hooks.showRateUs = [r](std::function<void()> onHide) {
+      if (r)
+        r->Show(std::move(onHide));
+      else if (onHide)
+        onHide();
+    };
+  }
 
   QualityPanels(*ui, &root);
   SummaryPanel(*ui, &root);

@@ -9,6 +9,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/VideoDecoder.h"
 
 namespace gm {
 
@@ -27,12 +28,24 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
 void VideoPlayer::SetUrl(std::string url) {
   if (url == url_) return;
   url_ = std::move(url);
   Stop();
   state_ = State::Idle;
   still_.reset();
+  decoder_.reset();
+  clipFrame_.reset();
+}
+
+void VideoPlayer::Fail(const std::string& why) {
+  state_ = State::Failed;
+  decoder_.reset();
+  Console::Warning("VideoPlayer: " + why);
+  errorReceived.Raise(this, why);
 }
 
 void VideoPlayer::OnEnable() {
@@ -49,23 +62,24 @@ void VideoPlayer::Prepare() {
 }
 
 void VideoPlayer::FinishPrepare() {
-  if (url_.empty()) {
-    state_ = State::Failed;
-    errorReceived.Raise(this, "no url");
-    return;
-  }
+  if (url_.empty()) return Fail("no url");
   if (!IsRemote(url_)) {
     std::string path = LocalPath(url_);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      state_ = State::Failed;
-      Console::Warning("VideoPlayer: cannot open " + url_);
-      errorReceived.Raise(this, "cannot open " + url_);
-      return;
+    if (!std::filesystem::is_regular_file(path, ec)) return Fail("cannot open " + url_);
+    if (EndsWith(path, ".png")) {
+      still_ = Texture2D::FromPNGFile(path);
+      if (!still_) return Fail("cannot read the picture " + url_);
+    } else {
+      auto decoder = std::make_unique<VideoDecoder>();
+      std::string why;
+      if (!decoder->Open(path, why)) return Fail(why);
+      decoder_ = std::move(decoder);
+      clipFrame_ = std::make_shared<Texture2D>(decoder_->width(), decoder_->height());
     }
-    if (EndsWith(path, ".png")) still_ = Texture2D::FromPNGFile(path);
   }
-  length_ = placeholderLength_;
+  length_ = decoder_ ? decoder_->duration() : placeholderLength_;
+  if (decoder_) RewindDecoder();
   time_ = 0;
   frame_ = -1;
   state_ = State::Prepared;
@@ -96,6 +110,7 @@ void VideoPlayer::Pause() {
 
 void VideoPlayer::Stop() {
   ++generation_;
+  if (decoder_) RewindDecoder();
   if (state_ == State::Playing || state_ == State::Paused) state_ = State::Prepared;
   playAfterPrepare_ = false;
   time_ = 0;
@@ -104,6 +119,15 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::SetTime(double t) {
   time_ = std::clamp(t, 0.0, length_);
+  // Decoding goes forward only: from the first frame to the new time.
+  if (decoder_) RewindDecoder();
+}
+
+void VideoPlayer::RewindDecoder() {
+  decoder_->Rewind();
+  haveAhead_ = shownAny_ = false;
+  drawnFrame_ = -2;
+  frame_ = -1;
 }
 
 void VideoPlayer::OnUpdate() {
@@ -116,7 +140,8 @@ void VideoPlayer::OnUpdate() {
     // A handler that stopped, restarted or changed the clip has the last word.
     if (state_ != State::Playing || generation != generation_) return;
     if (looping_) {
-      time_ = std::fmod(time_, length_);
+      time_ = length_ > 0 ? std::fmod(time_, length_) : 0;
+      if (decoder_) RewindDecoder();
     } else {
       time_ = length_;
       state_ = State::Prepared;
@@ -126,7 +151,30 @@ void VideoPlayer::OnUpdate() {
   DrawFrame();
 }
 
+void VideoPlayer::DrawDecoded() {
+  // Every frame due by now, in order; the last of them is shown.
+  bool changed = false;
+  for (;;) {
+    if (!haveAhead_) {
+      if (!decoder_->Next(ahead_, aheadTime_)) break;
+      haveAhead_ = true;
+    }
+    if (shownAny_ && aheadTime_ > time_ + 1e-6) break;
+    current_.swap(ahead_);
+    haveAhead_ = false;
+    shownAny_ = changed = true;
+    ++frame_;
+    ++decodedFrames_;
+  }
+  if (!decoder_->error().empty() && !shownAny_) return Fail(decoder_->error());
+  if (!changed || !target_) return;
+  clipFrame_->SetPixels32(current_);
+  clipFrame_->Apply();
+  Renderer::Get().Blit(clipFrame_, target_);
+}
+
 void VideoPlayer::DrawFrame() {
+  if (decoder_) return DrawDecoded();
   frame_ = static_cast<int64_t>(std::floor(time_ * kFrameRate));
   if (!target_ || frame_ == drawnFrame_) return;
   drawnFrame_ = frame_;

@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/render/Color32.h"
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -9,10 +12,13 @@ namespace gm {
 
 class RenderTexture;
 class Texture2D;
+class VideoDecoder;
 
-// Plays a clip by URL into a render texture. There is no video decoder here: a local PNG shows as a still
-// picture and any other source plays a moving test picture for placeholderLength seconds, with the same
-// events and timing a real clip would have. A local file that does not exist is an error.
+// Plays a clip by URL into a render texture. A local clip (MP4 and what else the system's media libraries
+// decode) plays its frames at their times, its length from the clip; a local PNG shows as a still picture
+// for placeholderLength seconds. A stream URL is not fetched here (the kit downloads media first): it plays
+// a moving test picture for placeholderLength seconds, with the same events. A local file that does not
+// exist or cannot be decoded is an error (errorReceived). No sound is played.
 class VideoPlayer : public Component {
  public:
   const std::string& url() const { return url_; }
@@ -48,6 +54,11 @@ class VideoPlayer : public Component {
   Event<VideoPlayer*> loopPointReached;
   Event<VideoPlayer*, const std::string&> errorReceived;
 
+  VideoPlayer();
+  ~VideoPlayer() override;
+  // Frames of the clip drawn so far (decoded clips).
+  int64_t decodedFrames() const { return decodedFrames_; }
+
  protected:
   void OnEnable() override;
   void OnUpdate() override;
@@ -56,10 +67,18 @@ class VideoPlayer : public Component {
   enum class State { Idle, Preparing, Prepared, Playing, Paused, Failed };
   void FinishPrepare();
   void DrawFrame();
+  void DrawDecoded();
+  void RewindDecoder();
+  void Fail(const std::string& why);
 
   std::string url_;
   std::shared_ptr<RenderTexture> target_;
-  std::shared_ptr<Texture2D> still_, picture_;
+  std::shared_ptr<Texture2D> still_, picture_, clipFrame_;
+  std::unique_ptr<VideoDecoder> decoder_;
+  std::vector<Color32> current_, ahead_;
+  double aheadTime_ = 0;
+  bool haveAhead_ = false, shownAny_ = false;
+  int64_t decodedFrames_ = 0;
   bool looping_ = false, playOnAwake_ = false, awoken_ = false, playAfterPrepare_ = false;
   State state_ = State::Idle;
   int64_t prepareFrame_ = 0;

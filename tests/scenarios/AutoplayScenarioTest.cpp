@@ -164,10 +164,19 @@ TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
 }
 
 // What the finished cars of a run paid, less what their rims and colours cost, and what buying the next
-// ones cost (each car after the first of the run was bought at its catalogue value, the first only when
-// the garage stood empty).
-int Earned(const gm::Json& cars, bool firstBought) {
+// ones and the upgrades cost (each car after the first of the run was bought at its catalogue value, the
+// first only when the garage stood empty).
+int Earned(const gm::Json& cars, bool firstBought, const std::string& output) {
   int coins = 0;
+  // Upgrades the bot bought through their buttons, at the price the button showed.
+  const std::string mark = "upgrade bought: ";
+  for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+    size_t line = output.find('\n', at);
+    std::string text = output.substr(at, line - at);
+    size_t price = text.find(" for ");
+    EXPECT_NE(price, std::string::npos) << text;
+    if (price != std::string::npos) coins -= std::stoi(text.substr(price + 5));
+  }
   for (size_t i = 0; i < cars.size(); ++i) {
     const gm::Json& f = cars[i]["finished"];
     EXPECT_TRUE(f.is_object()) << cars[i].dump(2);
@@ -193,7 +202,8 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   const gm::Json& cars1 = r1["cars"];
   ASSERT_EQ(cars1.size(), 3u) << r1.dump(2);
   EXPECT_EQ(r1["state"]["game_count"], 3);
-  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false) + r1["daily"]["coins_paid"].get<int>()) << r1.dump(2);
+  EXPECT_EQ(r1["state"]["coins"], Earned(cars1, false, first.output) + r1["daily"]["coins_paid"].get<int>())
+      << r1.dump(2);
   EXPECT_EQ(r1["state"]["object_id"], -1);
   for (const gm::Json& car : cars1) {
     SCOPED_TRACE(car.dump());
@@ -225,9 +235,9 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   const gm::Json& cars2 = r2["cars"];
   ASSERT_EQ(cars2.size(), 2u) << r2.dump(2);
   EXPECT_EQ(r2["state"]["game_count"], 5);
-  // Sales, and the daily quests the bot claimed.
-  EXPECT_EQ(r2["state"]["coins"],
-            r1["state"]["coins"].get<int>() + Earned(cars2, true) + r2["daily"]["coins_paid"].get<int>())
+  // Sales, upgrades, and the daily quests the bot claimed.
+  EXPECT_EQ(r2["state"]["coins"], r1["state"]["coins"].get<int>() + Earned(cars2, true, second.output) +
+                                      r2["daily"]["coins_paid"].get<int>())
       << r2.dump(2);
   // The stored coins buy more than the first car.
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);

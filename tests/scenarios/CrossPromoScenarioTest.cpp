@@ -115,6 +115,19 @@ TEST_F(CrossPromoScenario, TheCrossPromotionTurnShowsTheQuollGameAndReportsItsIm
   EXPECT_EQ(assets.Hits("/files/i.png"), 1);
 }
 
+TEST_F(CrossPromoScenario, AnInstalledGameIsNeitherShownNorDownloaded) {
+  gm::Json settings = gm::Json::parse(std::ifstream(dir / "settings.json"));
+  settings["installed_apps"] = {"com.tarnwick.partsyard"};
+  std::ofstream(dir / "settings.json", std::ios::trunc) << settings.dump();
+  gm::Json report = Play(2);
+  ASSERT_TRUE(report.is_object()) << output;
+  EXPECT_EQ(report["cross_promotion"]["units"], gm::Json::array({"Interstitial"}));
+  EXPECT_TRUE(report["cross_promotion"]["events"].empty());
+  EXPECT_TRUE(report["opened_urls"].empty());
+  EXPECT_EQ(assets.Hits("/files/i.html") + assets.Hits("/files/i.png"), 0);
+  EXPECT_TRUE(quoll.Requests("/api/event").empty());
+}
+
 TEST_F(CrossPromoScenario, WithTheServersDownTheGamePlaysOnWithoutCrossPromotionAndLogsEachFailureOnce) {
   quoll.Stop();
   assets.Stop();

@@ -167,9 +167,10 @@ TEST_F(InterfaceFlowTest, AWholeCarGoesThroughItsPanelsInOrderIncludingQualityCo
   ASSERT_TRUE(Tap("toolProgress/continueButton"));
   Frames(20);
   EXPECT_EQ(shops, 1);
-  std::vector<std::string> expected{
-      "tapToPlay",      "phaseControl", "stageControl", "tapToPlay", "colors", "phaseControl", "stageControl",
-      "qualityControl", "inaccuracy",   "background",   "summary",   "offers", "toolProgress"};
+  std::vector<std::string> expected{"tapToPlay",  "parameters",   "phaseControl",   "stageControl", "tapToPlay",
+                                    "colors",     "phaseControl", "stageControl",   "qualityControl",
+                                    "inaccuracy", "background",   "summary",        "offers",
+                                    "toolProgress"};
   EXPECT_EQ(UserInterface::ScreensShown(), expected);
 }
 

@@ -4,8 +4,10 @@
 #include <chrono>
 
 #include "QuollFakes.h"
+#include "kit/halvix/core/TypeBuilder.h"
 #include "kit/halvix/core/support/ConsoleCapture.h"
 #include "kit/halvix/crosspromo/CrossPromoHttp.h"
+#include "kit/halvix/crosspromo/CrossPromoService.h"
 #include "kit/halvix/crosspromo/DefaultClickTarget.h"
 #include "kit/halvix/crosspromo/DefaultImpressionTarget.h"
 #include "kit/halvix/crosspromo/QuollImpressionTarget.h"
@@ -306,6 +308,50 @@ TEST_F(CrossPromoTargetsTest, DefaultClickTargetOpensTheAlternativeOrTheTracking
       Run([&](auto done) { target.ExecuteClick(AdUnit::Rewarded, Ad({}, {}, "file:///etc/passwd"), done); }),
       std::optional<bool>(true));
   EXPECT_TRUE(OpenedSince(before).empty());
+}
+
+class SilentSource : public IWaterfallsSource {
+ public:
+  void Initialize(ControllerLookup) override {}
+  void Deinitialize() override {}
+};
+
+// The registered targets as the service runs them, highest priority first, until one takes the event.
+TEST_F(CrossPromoTargetsTest, TheServiceOffersEachEventToItsTargetsInPriorityOrder) {
+  TypeBuilder<SilentSource>("Tests.SilentSource").Implements<IWaterfallsSource>();
+  auto config = std::make_shared<CrossPromoConfigNode>();
+  config->waterfallsSource = "Tests.SilentSource";
+  CrossPromoService service;
+  service.SetConfigForTests(config);
+  service.Initialize();
+  ASSERT_TRUE(service.HasStarted());
+  auto drain = [&] { test::StepFor(engine_, 1.0); };
+
+  // An impression URL answered at once: one request, no Quoll event.
+  server_.Script("/imp/ok", {{204, ""}});
+  service.ExecuteImpression(AdUnit::Banner, Ad(server_.Url("/imp/ok")));
+  drain();
+  EXPECT_EQ(server_.Requests("/imp/ok").size(), 1u);
+  // Failing three times: the Quoll target declines an ad with its own URL, and no target is found.
+  server_.Script("/imp/down", {{500, ""}});
+  service.ExecuteImpression(AdUnit::Banner, Ad(server_.Url("/imp/down")));
+  drain();
+  EXPECT_EQ(server_.Requests("/imp/down").size(), 3u);
+  EXPECT_TRUE(
+      console_.Contains(gm::LogLevel::Warning, "[cp] Could not find suitable target for impression!"));
+  EXPECT_TRUE(server_.Requests("/api/event").empty());
+
+  // A click with an alternative URL: the redirect target declines, the default one opens it and pings.
+  const size_t before = gm::UrlOpener::Opened().size();
+  bool done = false;
+  service.ExecuteClickAsync(AdUnit::Interstitial, Ad({}, server_.Url("/click/alt"), "https://alt.example/x"),
+                            [&] { done = true; });
+  ASSERT_TRUE(test::StepUntil(
+      engine_, [&] { return done; }, 5));
+  EXPECT_EQ(OpenedSince(before), std::vector<std::string>{"https://alt.example/x"});
+  EXPECT_EQ(server_.Requests("/click/alt").size(), 1u);
+  service.Deinitialize();
+  TypeRegistry::Unregister("Tests.SilentSource");
 }
 
 }  // namespace
