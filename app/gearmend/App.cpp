@@ -253,6 +253,7 @@ gm::Json App::BuildReport() {
   report["opened_urls"] = KitReport::OpenedUrls();
   report["cross_promotion"] = KitReport::CrossPromotion();
   report["daily"] = KitReport::Daily();
+  report["analytics"] = KitReport::Analytics();
   if (GameHooks::Available()) {
     report["state"] = GameHooks::State();
     report["cars"] = CarLog::Report();

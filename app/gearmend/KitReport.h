@@ -19,6 +19,10 @@ class KitReport {
   // The daily content: "now" (the run's local date and time, ISO 8601), "quests" (today's quests with
   // their progress and claimed state).
   static gm::Json Daily();
+  // Analytics and attribution: "events_sent" (this run) and "events_queued" (waiting, also from earlier
+  // runs), each {"name", "parameters"}; "records_queued" (every kind); "user_properties", "custom_keys";
+  // "collecting" per source; "server" (one is set); "attribution" (its state, never the keys); "social".
+  static gm::Json Analytics();
 };
 
 }  // namespace gearmend_app

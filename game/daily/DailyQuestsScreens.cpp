@@ -47,17 +47,17 @@ RewardDisplay* Reward(const std::string& name, gm::Transform* parent, V2 anchor,
 
 DailyQuestDisplay* Card(int i, gm::Transform* parent, DailyQuestsWindow* window) {
   const std::string name = "questDisplay" + std::to_string(i);
-  gm::RectTransform& card = UiKit::Panel(name, parent, kTop, {0, -420 - 300.0f * static_cast<float>(i)},
-                                         {900, 270}, gm::Color::White(), UiKit::PanelRim, 32);
+  gm::RectTransform& card = UiKit::Panel(name, parent, kTop, {0, -405 - 280.0f * static_cast<float>(i)},
+                                         {900, 260}, gm::Color::White(), UiKit::PanelRim, 32);
   auto* d = card.sceneObject().AddComponent<DailyQuestDisplay>();
   d->background = card.sceneObject().GetComponent<gm::SvgImage>();
   d->icon = UiKit::Icon("icon", &card, kLeft, {95, 0}, {130, 130}, "quests");
-  d->objectiveLabel = UiKit::Text("objectiveLabel", &card, kTop, {-20, -75}, {480, 120}, "", UiKit::Body,
+  d->objectiveLabel = UiKit::Text("objectiveLabel", &card, {0, 1}, {405, -68}, {440, 110}, "", UiKit::Body,
                                   UiKit::TextColor, gm::TextAnchor::MiddleLeft);
-  d->descriptionLabel = UiKit::Text("descriptionLabel", &card, kBottom, {-20, 60}, {480, 90}, "",
-                                    UiKit::Small, UiKit::TextDim, gm::TextAnchor::MiddleLeft);
+  d->descriptionLabel = UiKit::Text("descriptionLabel", &card, {0, 0}, {405, 80}, {440, 80}, "", UiKit::Small,
+                                    UiKit::TextDim, gm::TextAnchor::MiddleLeft);
   d->descriptionLabel->SetWrap(true);
-  gm::Image* bar = UiKit::Bar("paddle", &card, kBottom, {-20, 22}, {480, 18}, UiKit::Gold);
+  gm::Image* bar = UiKit::Bar("paddle", &card, {0, 0}, {405, 24}, {440, 16}, UiKit::Gold);
   d->paddle = &bar->transform().parent()->sceneObject();
   d->rewardDisplay = Reward("rewardDisplay", &card, kRight, {-130, 0});
   gm::Button* claim =
@@ -86,21 +86,21 @@ DailyQuestsWindow* Window(gm::Transform* parent) {
   auto* w = screen.sceneObject().AddComponent<DailyQuestsWindow>();
   UiKit::Overlay("dailyQuestsShade", &screen);
   gm::RectTransform& panel = UiKit::Panel("dailyQuestsPanel", &screen, kCentre, {0, 0}, {980, 1560});
-  UiKit::Icon("dailyQuestsTitleIcon", &panel, kTop, {-300, -95}, {100, 100}, "quests");
-  UiKit::Text("dailyQuestsTitle", &panel, kTop, {40, -95}, {600, 100}, "DAILY QUESTS", UiKit::Title,
+  UiKit::Icon("dailyQuestsTitleIcon", &panel, kTop, {-360, -95}, {100, 100}, "quests");
+  UiKit::Text("dailyQuestsTitle", &panel, kTop, {60, -95}, {720, 100}, "DAILY QUESTS", UiKit::Title,
               UiKit::Gold);
   w->timer = UiKit::Text("timer", &panel, kTop, {0, -225}, {900, 120}, "REMAINING TIME\n00:00:00",
                          UiKit::Small, UiKit::TextDim);
   for (int i = 0; i < 3; ++i) w->questDisplays.emplace_back(Card(i, &panel, w));
-  gm::RectTransform& all = UiKit::Panel("allCompleted", &panel, kBottom, {0, 390}, {900, 150}, UiKit::Card);
-  UiKit::Text("allCompletedCaption", &all, kLeft, {230, 22}, {420, 60}, "ALL THREE DONE", UiKit::Body,
+  gm::RectTransform& all = UiKit::Panel("allCompleted", &panel, kBottom, {0, 370}, {900, 140}, UiKit::Card);
+  UiKit::Text("allCompletedCaption", &all, kLeft, {300, 22}, {540, 60}, "ALL THREE DONE", UiKit::Body,
               UiKit::TextColor, gm::TextAnchor::MiddleLeft);
   w->allCompletedProgressLabel =
-      UiKit::Text("allCompletedProgressLabel", &all, kLeft, {230, -36}, {420, 50}, "0 / 3", UiKit::Small,
+      UiKit::Text("allCompletedProgressLabel", &all, kLeft, {300, -36}, {540, 50}, "0 / 3", UiKit::Small,
                   UiKit::TextDim, gm::TextAnchor::MiddleLeft);
   w->allCompletedRewardDisplay = Reward("allCompletedRewardDisplay", &all, kRight, {-150, 0});
   // The window's own buttons, apart from the cards' (scripts press "claimArea/claimButton").
-  gm::RectTransform& area = UiKit::Box("claimArea", &panel, kBottom, {0, 160}, {900, 300});
+  gm::RectTransform& area = UiKit::Box("claimArea", &panel, kBottom, {0, 140}, {900, 280});
   gm::Button* claim = UiKit::MakeButton("claimButton", &area, kTop, {0, -80}, {560, UiKit::ButtonHeight},
                                         "CLAIM", UiKit::Primary(), "coin");
   w->claimButton = &claim->sceneObject();

@@ -20,6 +20,10 @@ void Call(const char* method, const gm::android::JavaArgs& args) {
 }
 }  // namespace
 
+AndroidFirebaseCrashlyticsService::~AndroidFirebaseCrashlyticsService() {
+  Unsubscribe();
+}
+
 std::vector<std::type_index> AndroidFirebaseCrashlyticsService::StartAfter() const {
   return {typeid(Privacy::IConsentService)};
 }
@@ -37,16 +41,23 @@ bool AndroidFirebaseCrashlyticsService::OnInitialize() {
     if (status == ConsentLink::Denied) SetCrashlyticsCollectionEnabled(false);
   };
   apply(consent ? consent->GetConsentStatus(ConsentLink::Analytics) : ConsentLink::Unknown);
-  if (consent)
+  if (consent) {
+    consent_ = consent;
     consentSub_ = consent->ConsentStatusChanged.Subscribe([apply](int type, int status) {
       if (type & ConsentLink::Analytics) apply(status);
     });
+  }
   return true;
 }
 
-void AndroidFirebaseCrashlyticsService::OnDeinitialize() {
-  if (auto consent = ConsentLink::Get()) consent->ConsentStatusChanged.Unsubscribe(consentSub_);
+void AndroidFirebaseCrashlyticsService::Unsubscribe() {
+  if (auto consent = consent_.lock()) consent->ConsentStatusChanged.Unsubscribe(consentSub_);
+  consent_.reset();
   consentSub_ = 0;
+}
+
+void AndroidFirebaseCrashlyticsService::OnDeinitialize() {
+  Unsubscribe();
   bound_ = false;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "kit/halvix/core/CoreService.h"
 #include "kit/plinth/IFirebaseCrashlyticsService.h"
+
+namespace Tarnwick {
+class ConsentLink;
+}
 
 namespace Halvix::Firebase::Android {
 
@@ -11,6 +16,7 @@ namespace Halvix::Firebase::Android {
 class AndroidFirebaseCrashlyticsService : public CoreService, public IFirebaseCrashlyticsService {
  public:
   static constexpr const char* NativeClass = "com.tarnwick.sdk.firebase.FCrashlytics";
+  ~AndroidFirebaseCrashlyticsService() override;
 
   void SetCustomKey(const std::string& key, const std::string& value) override;
   void SetCustomKey(const std::string& key, int32_t value) override;
@@ -29,6 +35,9 @@ class AndroidFirebaseCrashlyticsService : public CoreService, public IFirebaseCr
 
  private:
   bool bound_ = false;
+  void Unsubscribe();
+  // The consent link subscribed to (it may outlive the service).
+  std::weak_ptr<Tarnwick::ConsentLink> consent_;
   uint64_t consentSub_ = 0;
 };
 

@@ -48,7 +48,9 @@ JavaValue ToJava(const AnalyticsValue& v) {
 }
 }  // namespace
 
-AndroidFirebaseService::~AndroidFirebaseService() = default;
+AndroidFirebaseService::~AndroidFirebaseService() {
+  Unsubscribe();
+}
 
 std::vector<std::type_index> AndroidFirebaseService::StartAfter() const {
   return {typeid(Privacy::IConsentService)};
@@ -72,16 +74,23 @@ bool AndroidFirebaseService::OnInitialize() {
   const int status = consent ? consent->GetConsentStatus(ConsentLink::Analytics) : ConsentLink::Unknown;
   ApplyConsent(status);
   // Every later decision is applied as well, so a denial given later switches collection off.
-  if (consent)
+  if (consent) {
+    consent_ = consent;
     consentSub_ = consent->ConsentStatusChanged.Subscribe([this](int type, int s) {
       if (type & ConsentLink::Analytics) ApplyConsent(s);
     });
+  }
   return true;
 }
 
-void AndroidFirebaseService::OnDeinitialize() {
-  if (auto consent = ConsentLink::Get()) consent->ConsentStatusChanged.Unsubscribe(consentSub_);
+void AndroidFirebaseService::Unsubscribe() {
+  if (auto consent = consent_.lock()) consent->ConsentStatusChanged.Unsubscribe(consentSub_);
+  consent_.reset();
   consentSub_ = 0;
+}
+
+void AndroidFirebaseService::OnDeinitialize() {
+  Unsubscribe();
   instance_.reset();
   bound_ = false;
 }

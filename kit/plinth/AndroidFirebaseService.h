@@ -10,6 +10,10 @@ namespace gm::android {
 class JavaObject;
 }
 
+namespace Tarnwick {
+class ConsentLink;
+}
+
 namespace Halvix::Firebase::Android {
 
 // Analytics over the native wrapper "com.tarnwick.sdk.firebase.core.Analytics". The analytics consent
@@ -50,6 +54,9 @@ class AndroidFirebaseService : public CoreService,
   std::shared_ptr<gm::android::JavaObject> instance_;
   std::string appInstanceId_;
   std::set<std::string> pendingOnce_;
+  void Unsubscribe();
+  // The consent link subscribed to (it may outlive the service).
+  std::weak_ptr<Tarnwick::ConsentLink> consent_;
   uint64_t consentSub_ = 0;
 };
 

@@ -4,10 +4,15 @@
 
 #include "kit/halvix/core/Core.h"
 #include "kit/halvix/core/Log.h"
+#include "kit/plinth/AnalyticsTracker.h"
+#include "kit/plinth/AppsFlyerProvider.h"
 #include "kit/plinth/BannerMechanism.h"
 #include "kit/plinth/ConsentLink.h"
+#include "kit/plinth/ConversionReporter.h"
+#include "kit/plinth/IFirebaseCrashlyticsService.h"
 #include "kit/plinth/InterstitialMechanism.h"
 #include "kit/plinth/IronSourceProvider.h"
+#include "kit/plinth/PlinthCoreModules.h"
 #include "kit/plinth/RemoteConfigLink.h"
 #include "kit/plinth/RemoteValue.h"
 #include "kit/plinth/RewardedMechanism.h"
@@ -103,6 +108,7 @@ void Plinth::Start() {
   auto file = gm::AppFolders::Assets() / (std::string(ConfigurationResource) + ".plist");
   configuration_ = gm::PropertyList::Load(file, error);
   if (!configuration_) gm::Console::Warning("Plinth :: local configuration not loaded: " + error);
+  ConversionReporter::Create(Upper(GetLocalParameter("Plinth_MidCore")) == "TRUE");
 
   interstitialMechanism_ = Child<InterstitialMechanism>(*this, "InterstitialMechanism");
   interstitialMechanism_->Initialize();
@@ -124,6 +130,7 @@ void Plinth::Start() {
         [this](const RemoteConfigLink::Values&) { OnRemoteResult(); }, this);
     remoteFailSub_ = remote->RemoteConfigLoadingFailed.Subscribe([this] { OnRemoteResult(); }, this);
   }
+  analyticsTracker_ = Child<AnalyticsTracker>(*this, "AnalyticsTracker");
 
   CheckAndInitProviders();
   SubscribeTesterOverlay();
@@ -153,7 +160,15 @@ void Plinth::OnCoreInitialization() {
           remote->FirebaseRemoteConfigInitializedSuccessful.Subscribe([this] { FetchStep(); }, this);
     }
   }
+  SetCrashKeys();
   CheckAndInitProviders();
+}
+
+void Plinth::SetCrashKeys() {
+  auto crash = Halvix::Core::GetService<Halvix::Firebase::IFirebaseCrashlyticsService>();
+  if (!crash) return;
+  crash->SetCustomKey("Plinth Version", Version);
+  for (const auto& [id, text] : PlinthCoreModules::Modules()) crash->SetCustomKey(id, text);
 }
 
 void Plinth::FetchStep() {
@@ -205,15 +220,16 @@ void Plinth::OnRemoteResult() {
 void Plinth::CheckAndInitProviders() {
   int analytics = Status(ConsentLink::Analytics);
   int privacy = Status(ConsentLink::PrivacyPolicy);
-  if (analytics != ConsentLink::Unknown && !attributionStarted_) {
-    attributionStarted_ = true;
-    Halvix::Log::Info("Plinth :: CheckAndInitProviders :: attribution started");
+  if (analytics != ConsentLink::Unknown && !appsFlyer_) {
+    appsFlyer_ = Child<AppsFlyerProvider>(*this, "AppsFlyerProvider");
+    appsFlyer_->ReceivedConversionData.Subscribe([this] { OnConversionData(); }, this);
+    appsFlyer_->Initialize(GetLocalParameter("AppsFlyer_appId"), GetLocalParameter("AppsFlyer_devKey"));
   }
   if (!gm::SceneObject::Find("BannerMechanism")) {
     auto* banner = Child<BannerMechanism>(*this, "BannerMechanism");
     banner->BannerShown.Subscribe([] { BannerDisplayEvent.Raise(); }, banner);
   }
-  if (!adsInitialized_ && !waitingForRemote_ && attributionStarted_) {
+  if (!adsInitialized_ && !waitingForRemote_ && appsFlyer_) {
     auto remote = RemoteConfigLink::Get();
     if (GetLocalParameter("initialize_after_remote_config") == "TRUE" && remote &&
         !remote->IsRemoteConfigLoaded() && !remoteResultCame_)
@@ -242,6 +258,11 @@ void Plinth::CheckAndInitProviders() {
   }
   // Each privacy-policy decision reaches the mediation SDK, not only the one at its start.
   if (adsProvider_) adsProvider_->SetConsent(privacy == ConsentLink::Granted);
+  if (analyticsTracker_) analyticsTracker_->TrackNoTablet();
+}
+
+void Plinth::OnConversionData() {
+  if (appsFlyer_ && appsFlyer_->ConversionData()) ReceivedConversionData.Raise(*appsFlyer_->ConversionData());
 }
 
 gm::Routine Plinth::WaitBeforeInitAdsProvider() {
@@ -254,12 +275,17 @@ gm::Routine Plinth::WaitBeforeInitAdsProvider() {
     double seconds = RemoteValue::ParseFloat(text).value_or(6.0);
     co_await gm::WaitRealSeconds(seconds < 0 ? 0 : seconds);
   }
-  // Attribution data: the attribution kit answers with data, a failure or its 10-second time-out.
-  if (waitForDeeplink) co_await gm::WaitRealSeconds(10.0);
+  // Attribution data: the provider answers with data, a failure or its 10-second time-out.
+  if (waitForDeeplink && appsFlyer_ && !appsFlyer_->HasConversionData()) {
+    initAdsOnDataSub_ = appsFlyer_->ReceivedConversionData.Subscribe([this] { InitAds(); }, this);
+    co_return;
+  }
   InitAds();
 }
 
 void Plinth::InitAds() {
+  if (appsFlyer_) appsFlyer_->ReceivedConversionData.Unsubscribe(initAdsOnDataSub_);
+  initAdsOnDataSub_ = 0;
   if (!ConsentLink::Get() || initializationComplete) return;
   initializationComplete = true;
   InitializationStartEvent.Raise();
@@ -275,16 +301,43 @@ void Plinth::InitAds() {
 void Plinth::WireEvents() {
   InterstitialMechanism& i = *interstitialMechanism_;
   i.InterstitialCloseEvent.Subscribe([] { InterstitialCloseEvent.Raise(); }, this);
-  i.InterstitialDisplayEvent.Subscribe([](std::string) { InterstitialDisplayEvent.Raise(); }, this);
+  AnalyticsTracker* t = analyticsTracker_;
+  i.InterstitialDisplayEvent.Subscribe(
+      [t](std::string placement) {
+        t->TrackDisplay(AdType::interstitial, placement);
+        InterstitialDisplayEvent.Raise();
+      },
+      this);
   i.InterstitialClickEvent.Subscribe([] { InterstitialClickEvent.Raise(); }, this);
   i.InterstitialFailEvent.Subscribe([] { InterstitialFailEvent.Raise(); }, this);
   RewardedMechanism& r = *rewardedMechanism_;
-  r.VideoCanceledEvent.Subscribe([] { VideoCancelEvent.Raise(); }, this);
+  r.VideoCachedSuccessfulEvent.Subscribe([t] { t->TrackFill(AdType::rewarded); }, this);
+  r.VideoCanceledEvent.Subscribe(
+      [t] {
+        VideoCancelEvent.Raise();
+        t->TrackFill(AdType::rewarded);
+      },
+      this);
   r.VideoClickEvent.Subscribe([] { VideoClickEvent.Raise(); }, this);
   r.VideoSuccessEvent.Subscribe([] { VideoSuccessEvent.Raise(); }, this);
-  r.VideoFailEvent.Subscribe([](std::string) { VideoFailEvent.Raise(); }, this);
-  r.VideoDisplayEvent.Subscribe([](std::string) { VideoDisplayEvent.Raise(); }, this);
-  adsProvider_->BannerShowEvent.Subscribe([] { BannerDisplayEvent.Raise(); }, this);
+  r.VideoFailEvent.Subscribe(
+      [t](std::string placement) {
+        t->TrackAdFail(AdType::rewarded, placement);
+        VideoFailEvent.Raise();
+      },
+      this);
+  r.VideoDisplayEvent.Subscribe(
+      [t](std::string placement) {
+        t->TrackDisplay(AdType::rewarded, placement);
+        VideoDisplayEvent.Raise();
+      },
+      this);
+  adsProvider_->BannerShowEvent.Subscribe(
+      [t] {
+        t->TrackDisplay(AdType::banner, "");
+        BannerDisplayEvent.Raise();
+      },
+      this);
 }
 
 std::string Plinth::GetLocalParameter(const std::string& key) {
@@ -382,13 +435,22 @@ void Plinth::SetReviewMode(bool reviewMode) {
   });
 }
 
-void Plinth::TrackNoRewardedVideo(const std::string&) {
-  // Reported by the analytics tracker once the analytics kit exists.
+void Plinth::TrackNoRewardedVideo(const std::string& placement) {
+  if (AnalyticsTracker* t = Tracker()) t->TrackAdFail(AdType::rewarded, placement);
 }
 
 bool Plinth::AttributionStarted() {
-  Plinth* p = instance.Get();
-  return p && p->attributionStarted_;
+  return AppsFlyer() != nullptr;
+}
+
+AppsFlyerProvider* Plinth::AppsFlyer() {
+  Plinth* p = wasDestroyed ? nullptr : instance.Get();
+  return p ? p->appsFlyer_ : nullptr;
+}
+
+AnalyticsTracker* Plinth::Tracker() {
+  Plinth* p = wasDestroyed ? nullptr : instance.Get();
+  return p ? p->analyticsTracker_ : nullptr;
 }
 
 bool Plinth::AdsStartUpBegun() {

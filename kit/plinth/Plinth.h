@@ -13,6 +13,8 @@ class IronSourceProvider;
 class InterstitialMechanism;
 class RewardedMechanism;
 class BannerMechanism;
+class AppsFlyerProvider;
+class AnalyticsTracker;
 
 // The game-side kit's single entry point. Started once, it starts its providers step by step as the
 // player's consent allows: attribution once the analytics consent is decided, the banner mechanism at once,
@@ -46,8 +48,10 @@ class Plinth : public gm::Component {
   static void SetReviewMode(bool reviewMode);
   static void TrackNoRewardedVideo(const std::string& placement);
 
-  // Attribution comes with the analytics kit; until then it counts as started once analytics is decided.
+  // The attribution provider exists (once the analytics consent was decided).
   static bool AttributionStarted();
+  static AppsFlyerProvider* AppsFlyer();
+  static AnalyticsTracker* Tracker();
   static bool AdsStartUpBegun();
   static IronSourceProvider* AdsProvider();
 
@@ -74,6 +78,8 @@ class Plinth : public gm::Component {
   void InitAds();
   void WireEvents();
   void OnRemoteResult();
+  void OnConversionData();
+  void SetCrashKeys();
   void SubscribeTesterOverlay();
   void OnTesterOverlayResult(bool success);
 
@@ -81,9 +87,11 @@ class Plinth : public gm::Component {
   IronSourceProvider* adsProvider_ = nullptr;
   InterstitialMechanism* interstitialMechanism_ = nullptr;
   RewardedMechanism* rewardedMechanism_ = nullptr;
+  AppsFlyerProvider* appsFlyer_ = nullptr;
+  AnalyticsTracker* analyticsTracker_ = nullptr;
+  uint64_t initAdsOnDataSub_ = 0;
   bool isFirstSession_ = false, isPaused_ = false, adsInitialized_ = false;
-  bool attributionStarted_ = false, isFbInitStarted_ = false, isFbCcpaSet_ = false,
-       reviewPopupShowed_ = false;
+  bool isFbInitStarted_ = false, isFbCcpaSet_ = false, reviewPopupShowed_ = false;
   bool remoteResultCame_ = false, waitingForRemote_ = false;
   std::optional<bool> consentGiven_;
   uint64_t consentSub_ = 0, remoteInitSub_ = 0, remoteOkSub_ = 0, remoteFailSub_ = 0;

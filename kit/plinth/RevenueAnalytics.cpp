@@ -1,7 +1,9 @@
 #include "kit/plinth/RevenueAnalytics.h"
 
 #include "kit/halvix/core/Core.h"
+#include "platform/core/Engine.h"
 #include "platform/core/StaticRegistry.h"
+#include "platform/sdk/AttributionSdk.h"
 
 namespace Tarnwick {
 
@@ -34,7 +36,11 @@ void RevenueAnalytics::LogEventOnce(const std::string& name) {
 }
 
 std::string RevenueAnalytics::AttributionId() {
-  return Current().attributionId ? Current().attributionId() : std::string();
+  if (Current().attributionId) return Current().attributionId();
+  // The attribution SDK's device id, once the attribution provider started it.
+  if (!gm::Engine::Current()) return std::string();
+  gm::AttributionSdk& sdk = gm::AttributionSdk::Get();
+  return sdk.initialized() ? sdk.GetAppsFlyerId() : std::string();
 }
 
 }  // namespace Tarnwick

@@ -29,6 +29,9 @@ NativeSettings NativeSettings::FromSettings() {
   s.consent.afterSeconds = Settings::Number("consent.after_s", s.consent.afterSeconds);
   s.advertisingId.limitTracking = Settings::Bool("advertising_id.limit_tracking", false);
   s.advertisingId.answer = Settings::Bool("advertising_id.answer", true);
+  const double dpi = Settings::Bool("tablet", false) ? 160 : 420;
+  s.display.xdpi = Settings::Number("display.xdpi", dpi);
+  s.display.ydpi = Settings::Number("display.ydpi", dpi);
   s.locale = Settings::Text("locale", "");
   if (const Json* apps = Settings::Find("installed_apps"); apps && apps->is_array())
     for (const auto& id : *apps)

@@ -25,6 +25,12 @@ struct NativeSettings {
     bool answer = true;  // false: the native never answers
   };
 
+  // The display's pixel densities: a phone's by default, a tablet's with the settings' "tablet"; "display.xdpi"
+  // and "display.ydpi" set them (0 or less: the device cannot tell).
+  struct Display {
+    double xdpi = 420, ydpi = 420;
+  };
+
   // The cross-promotion web views (natives/WebViewNative).
   struct WebViews {
     double showFailureRate = 0;  // share of pages that fail to show
@@ -35,6 +41,7 @@ struct NativeSettings {
   };
 
   RemoteConfig remoteConfig;
+  Display display;
   WebViews webViews;
   Consent consent;
   AdvertisingId advertisingId;
@@ -43,7 +50,8 @@ struct NativeSettings {
 
   static NativeSettings& Current();
   // The values of the loaded settings file ("servers.remote_config", "remote_config", "consent",
-  // "advertising_id", "locale", "installed_apps", "web_views"); the defaults above for what it leaves out.
+  // "advertising_id", "locale", "installed_apps", "web_views", "tablet", "display"); the defaults above for
+  // what it leaves out.
   static NativeSettings FromSettings();
 };
 

@@ -159,8 +159,8 @@ void AnalyticsBackend::SetCollection(Source source, bool on) {
   // Records left by an earlier run go out now that they may.
   if (nextAttempt_ < 0) nextAttempt_ = Now() + config_.flushSeconds;
   // What the SDK held while collection was off goes with what it reports from now on.
-  for (const auto& [key, value] : state_)
-    if (key.source == source) Insert(source, key.kind, key.name, value);
+  for (auto& [key, held] : state_)
+    if (key.source == source && !held.queued) held.queued = Insert(source, key.kind, key.name, held.value);
 }
 
 bool AnalyticsBackend::Collecting(Source source) const {
@@ -173,8 +173,9 @@ bool AnalyticsBackend::Add(Source source, const std::string& kind, const std::st
 }
 
 void AnalyticsBackend::SetState(Source source, const std::string& kind, const std::string& name, Json value) {
-  state_[{source, kind, name}] = value;
-  if (Collecting(source)) Insert(source, kind, name, value);
+  Held& held = state_[{source, kind, name}];
+  held.value = value;
+  held.queued = Collecting(source) && Insert(source, kind, name, value);
 }
 
 bool AnalyticsBackend::Insert(Source source, const std::string& kind, const std::string& name,
@@ -378,9 +379,9 @@ Json AnalyticsBackend::Report() {
     return out;
   };
   Json state = Json::array();
-  for (const auto& [key, value] : state_)
+  for (const auto& [key, held] : state_)
     state.push_back(
-        {{"source", SourceName(key.source)}, {"kind", key.kind}, {"name", key.name}, {"value", value}});
+        {{"source", SourceName(key.source)}, {"kind", key.kind}, {"name", key.name}, {"value", held.value}});
   return {
       {"server", !config_.url.empty()},
       {"collecting", {{"analytics", Collecting(Source::Analytics)}, {"crash", Collecting(Source::Crash)}}},

@@ -108,7 +108,11 @@ class AnalyticsBackend : public EngineSystem {
   sqlite3* db_ = nullptr;
   bool openFailed_ = false;
   bool collecting_[2] = {false, false};
-  std::map<StateKey, Json> state_;
+  struct Held {
+    Json value;
+    bool queued = false;  // since it was last set
+  };
+  std::map<StateKey, Held> state_;
   std::vector<Record> sent_;
   std::string appInstanceId_;
   int uploads_ = 0;

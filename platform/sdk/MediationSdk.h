@@ -36,6 +36,8 @@ class MediationSdk : public EngineSystem {
   static constexpr const char* kCreative = "MediationAdCreative";
   static constexpr const char* kBannerObject = "MediationBanner";
   static constexpr const char* kNetwork = "standin_network";
+  // The version of the SDK's engine plug-in, as attribution reports it.
+  static constexpr const char* kPluginVersion = "7.9.1";
 
   enum class Kind { Interstitial, Rewarded };
 

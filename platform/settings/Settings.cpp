@@ -83,6 +83,13 @@ constexpr Key kSchema[] = {
     {"installed_apps", kTexts},
     {"locale", kText},
     {"tablet", kBool},
+    // Analytics and display (the analytics backend and the display-metrics native).
+    {"analytics", kObject},
+    {"analytics.batch_size", kNumber, 1, 1000},
+    {"analytics.flush_s", kNumber},
+    {"display", kObject},
+    {"display.xdpi", kNumber},
+    {"display.ydpi", kNumber},
     // The local-notification service.
     {"notifications", kObject},
     {"notifications.permission_granted", kBool},

@@ -32,10 +32,10 @@ constexpr int kExp = 900;
 constexpr int kFirstLevel = 1000;
 const Entries kSeed = {{"coins", kCoins}, {"exp", kExp}, {"game_count", 1}, {"object_id", -1}};
 
-// The game's entries; the ads kit's own keys (its first-session mark, video counters), the consent
-// answers, the daily cars' countdown (started at the game's start), the daily quests' draw and progress
-// and the upgrade panel's turn of the video offer ("ads_index", an interface counter) are written apart
-// from the game's operations.
+// The game's entries; the ads kit's own keys (its first-session mark, video counters), the analytics
+// service's once-only marks, the consent answers, the daily cars' countdown (started at the game's start),
+// the daily quests' draw and progress and the upgrade panel's turn of the video offer ("ads_index", an
+// interface counter) are written apart from the game's operations.
 bool DailyKey(const std::string& key) {
   for (const char* prefix : {"quest_", "last_day_save_", "selected_quest_indexes",
                              "all_completed_reward_was_claimed", "first_daily_quest_used"})
@@ -50,7 +50,7 @@ Entries Read(const fs::path& file) {
   for (auto& entry : store.All())
     if (entry.key.rfind("PLINTH_", 0) != 0 && entry.key.rfind("plinth_", 0) != 0 &&
         entry.key.rfind("consent_status_", 0) != 0 && entry.key.rfind("daily_car_data_", 0) != 0 &&
-        !DailyKey(entry.key) && entry.key != "ads_index")
+        entry.key.rfind("event_", 0) != 0 && !DailyKey(entry.key) && entry.key != "ads_index")
       e[entry.key] = entry.value;
   return e;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/android/natives/AdvertisingIdNative.h"
 #include "platform/android/natives/AnalyticsNative.h"
+#include "platform/android/natives/DisplayMetricsNative.h"
 #include "platform/android/natives/LocaleNative.h"
 #include "platform/android/natives/PackageManagerNative.h"
 #include "platform/android/natives/PrivacyPopupNative.h"
@@ -22,6 +23,7 @@ void Natives::Install() {
     PackageManagerNative::Register();
     WebViewNative::Register();
     AnalyticsNative::Register();
+    DisplayMetricsNative::Register();
   });
 }
 

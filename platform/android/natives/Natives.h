@@ -13,6 +13,7 @@ namespace gm::android {
 //   com.tarnwick.crosspromotion.WebView*  the cross-promotion web views (WebViewNative)
 //   com.tarnwick.sdk.firebase.core.Analytics, com.tarnwick.sdk.firebase.FCrashlytics   analytics and crash
 //   reports over the analytics backend (AnalyticsNative)
+//   gm.android.DisplayMetrics                       the display's size and density (DisplayMetricsNative)
 class Natives {
  public:
   static void Install();

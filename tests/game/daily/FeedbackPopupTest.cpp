@@ -1,14 +1,14 @@
-// The quest toast's subscriptions: one each, however often asked for, and none left once it is gone.
-#include "game/daily/FeedbackPopup.h"
-
 #include <gtest/gtest.h>
 
-#include "game/core/GameFixture.h"
-#include "game/core/Manager.h"
+#include <string>
+
+#include "../core/GameFixture.h"
 #include "game/daily/BaseEventTracker.h"
+#include "game/daily/CarSellingTracker.h"
+#include "game/daily/FeedbackPopup.h"
+#include "game/daily/Quest.h"
 #include "platform/core/SceneObject.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Gearmend::test {
@@ -16,51 +16,51 @@ namespace {
 
 class FeedbackPopupTest : public GameFixture {
  protected:
-  void Build(int gameCount) {
-    gm::PreferenceStore::Instance().SetInt("game_count", gameCount);
-    ASSERT_NE(StartManager(), nullptr);
-    gm::RectTransform& root = gm::RectTransform::Create("canvas");
-    root.sceneObject().AddComponent<gm::Canvas>();
-    gm::RectTransform& rt = gm::RectTransform::Create("feedbackPopup", &root);
-    toast = rt.sceneObject().AddComponent<FeedbackPopup>();
-    Frames(2);
+  FeedbackPopup* Popup() {
+    gm::RectTransform& rt = gm::RectTransform::Create("feedbackPopup");
+    rt.sceneObject().SetActive(false);
+    auto* p = rt.sceneObject().AddComponent<FeedbackPopup>();
+    p->hideTime = 1;
+    p->progressLabel = rt.sceneObject().AddComponent<gm::Label>();
+    rt.sceneObject().SetActive(true);
+    return p;
   }
-  FeedbackPopup* toast = nullptr;
+  Quest* NewQuest(const std::string& key, int objective) {
+    gm::SceneObject* o = gm::SceneObject::Create(key);
+    o->AddComponent<CarSellingTracker>();
+    Quest* q = o->AddComponent<Quest>();
+    q->saveKey = key;
+    QuestData d;
+    d.minObjective = d.maxObjective = objective;
+    q->datas = {d};
+    q->Begin(Difficulty::easy);
+    return q;
+  }
 };
 
-TEST_F(FeedbackPopupTest, OneSubscriptionEachRemovedWhenDestroyed) {
-  size_t before = BaseEventTracker::Feedback.Count();
-  Build(1);
-  EXPECT_EQ(BaseEventTracker::Feedback.Count(), before + 1);
-  toast->SubscribeToEvent();
-  toast->SubscribeToEvent();
-  EXPECT_EQ(BaseEventTracker::Feedback.Count(), before + 1);
-  gm::SceneObject::Destroy(&toast->sceneObject());
-  Frames(2);
-  EXPECT_EQ(BaseEventTracker::Feedback.Count(), before);
-}
-
-// Before the first finished game it listens only once the first car is in, and then once; the wait for
-// the first car ends with it.
-TEST_F(FeedbackPopupTest, BeforeTheFirstGameItListensFromTheFirstCar) {
-  size_t before = BaseEventTracker::Feedback.Count();
-  Build(0);
-  EXPECT_EQ(BaseEventTracker::Feedback.Count(), before);
-  size_t loads = Manager::OnObjectLoad.Count();
+TEST_F(FeedbackPopupTest, ToastsWaitTheFirstCarShowInTurn) {
+  FeedbackPopup* popup = Popup();
+  Quest* quest = NewQuest("sell", 3);
+  // No game played yet: nothing is shown until the first car is loaded.
+  BaseEventTracker::Feedback.Raise(quest, false);
+  EXPECT_FALSE(popup->showing());
   Manager::OnObjectLoad.Raise();
-  Manager::OnObjectLoad.Raise();
-  EXPECT_EQ(BaseEventTracker::Feedback.Count(), before + 1);
-  EXPECT_EQ(Manager::OnObjectLoad.Count(), loads - 1);
-  // Destroyed while still waiting for the first car: nothing of it stays subscribed.
-  TearDown();
-  SetUp();
-  before = BaseEventTracker::Feedback.Count();
-  Build(0);
-  loads = Manager::OnObjectLoad.Count();
-  gm::SceneObject::Destroy(&toast->sceneObject());
-  Frames(2);
-  EXPECT_EQ(Manager::OnObjectLoad.Count(), loads - 1);
-  EXPECT_EQ(BaseEventTracker::Feedback.Count(), before);
+  quest->MakeProgress(1);
+  BaseEventTracker::Feedback.Raise(quest, false);
+  ASSERT_TRUE(popup->showing());
+  EXPECT_EQ(popup->progressLabel->text(), "1 / 3");
+  // Reports while one shows wait their turn, each with the progress it had then.
+  quest->MakeProgress(1);
+  BaseEventTracker::Feedback.Raise(quest, false);
+  BaseEventTracker::Feedback.Raise(quest, true);
+  EXPECT_EQ(popup->queued(), 2u);
+  Frames(90);  // the first hides, the second shows
+  EXPECT_EQ(popup->progressLabel->text(), "2 / 3");
+  EXPECT_EQ(popup->queued(), 1u);
+  Frames(90);
+  EXPECT_EQ(popup->progressLabel->text(), "");  // a failure shows no progress
+  Frames(90);
+  EXPECT_FALSE(popup->showing());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the test garage: prices, what a level does, the video offers and the one-purchase-at-a-time rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,7 +21,11 @@
 #include "game/screens/ShopScreens.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
+#include "platform/math/Mathf.h"
+#include "platform/ui/Graphic.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NumberFormat.h"
@@ -146,10 +151,14 @@ TEST_F(UpgradesTest, EachLevelCostsItsPriceAndRaisesItsFactor) {
   // The stored levels are the game's: the tool widens and the price grows by these factors.
   EXPECT_EQ(gm::PreferenceStore::Instance().GetInt("polishing", -1), 5);
   EXPECT_EQ(gm::PreferenceStore::Instance().GetInt("earnings", -1), 3);
-  // The flash fades and the marker rises away.
+  // The flash of the last purchase fades and its marker rises away, then both go.
+  Frames(30);
+  auto* flash = gm::UiEvents::FindElement("earningsButton/highlight");
+  ASSERT_NE(flash, nullptr);
+  EXPECT_LT(flash->GetComponent<gm::Graphic>()->color().a, 0.9f);
   Frames(240);
-  EXPECT_FALSE(Visible("polishingButton/highlight"));
-  EXPECT_FALSE(Visible("polishingButton/levelUp"));
+  EXPECT_FALSE(Visible("earningsButton/highlight"));
+  EXPECT_FALSE(Visible("earningsButton/levelUp"));
 }
 
 TEST_F(UpgradesTest, ATapTheCoinsDoNotCoverChangesNothing) {
@@ -288,6 +297,36 @@ TEST_F(CarShopTest, PricesAndLooksFollowTheCoinsAndTheVideoSwitch) {
   }
 }
 
+// A card shows the car's records: stars, the best precision rounded up, the power in both units, and
+// the picture of the finished car in the square size once there is one (the silhouette before).
+TEST_F(CarShopTest, ACardShowsTheCarsRecordsAndItsFinishedPicture) {
+  Start(1, 0);
+  ObjectData& bravo = config->objects[1];
+  bravo.Stars().SetValue(2);
+  bravo.Record().SetValue(0.931f);
+  bravo.Power().SetValue(150);
+  gm::Texture2D picture(8, 8);
+  ASSERT_TRUE(picture.SaveToPNG(bravo.IconPath().string()));
+  shop = ShopScreens::BuildObjectsShop(canvas->transform());
+  shop->Show({});
+  Frames(20);
+  EXPECT_TRUE(Visible("car_1/star0"));
+  EXPECT_TRUE(Visible("car_1/star1"));
+  EXPECT_FALSE(Visible("car_1/star2"));
+  EXPECT_EQ(Text("car_1/percentageLabel"), "94%");
+  EXPECT_EQ(Text("car_1/powerLabel"), "150 HP / 110 KW");
+  ASSERT_TRUE(Visible("car_1/icon"));
+  EXPECT_FALSE(Visible("car_1/placeholder"));
+  auto* icon = dynamic_cast<gm::RectTransform*>(&gm::UiEvents::FindElement("car_1/icon")->transform());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->sizeDelta(), gm::Vector2(300, 300));
+  // Never finished: no picture, no power.
+  EXPECT_FALSE(Visible("car_2/icon"));
+  EXPECT_TRUE(Visible("car_2/placeholder"));
+  EXPECT_EQ(Text("car_2/powerLabel"), "");
+  EXPECT_EQ(Text("car_2/percentageLabel"), "0%");
+}
+
 // A tap on a car the coins do not cover does nothing, on its card or its video button with videos off.
 TEST_F(CarShopTest, ACarTheCoinsDoNotCoverIsNotBoughtByATap) {
   Open(499, false);
@@ -406,11 +445,14 @@ TEST_F(CarShopTest, TheShopFocusesTheCarMostLikelyWantedNext) {
     std::vector<float> records;  // cars 0, 1, 2
     int target;
     bool shakes;
+    int charlie = 500;  // the third car's price
   } cases[] = {
       {"first without a record", 600, {0.9f, 0, 0}, 1, true},
       {"all affordable have records", 600, {0.9f, 0.8f, 0.7f}, 2, true},
       {"the last affordable before the first out of reach", 150, {0.9f, 0.8f, 0}, 1, true},
       {"nothing affordable but the free car, with a record", 0, {0.9f, 0, 0}, 0, true},
+      // The third car is cheaper than the second: the walk has stopped at the second already.
+      {"the first car out of reach ends the walk", 80, {0.9f, 0, 0}, 0, true, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,11 +460,23 @@ TEST_F(CarShopTest, TheShopFocusesTheCarMostLikelyWantedNext) {
     SetUp();
     Start(1, c.coins);
     for (size_t i = 0; i < c.records.size(); ++i) config->objects[i].Record().SetValue(c.records[i]);
+    config->objects[2].value = c.charlie;
     shop = ShopScreens::BuildObjectsShop(canvas->transform());
     shop->Show({});
-    Frames(60);
+    // Only the target turns, back and forth.
+    float turned = 0, others = 0;
+    for (int f = 0; f < 90; ++f) {
+      Frames(1);
+      for (size_t i = 0; i < shop->buttons().size(); ++i) {
+        float z = std::fabs(gm::Mathf::DeltaAngle(0, shop->buttons()[i]->transform().localEulerAngles().z));
+        (static_cast<int>(i) == c.target ? turned : others) = std::max(
+            static_cast<int>(i) == c.target ? turned : others, z);
+      }
+    }
     EXPECT_EQ(shop->targetIndex(), c.target);
     EXPECT_EQ(shop->shaking(), c.shakes);
+    EXPECT_EQ(turned > 0.5f, c.shakes);
+    EXPECT_EQ(others, 0.0f);
     EXPECT_TRUE(shop->focusing());
     float expected = 1 - static_cast<float>(c.target) / 3;
     EXPECT_NEAR(shop->FocusTarget(), expected, 1e-5f);

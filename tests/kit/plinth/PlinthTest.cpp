@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sdk/AttributionSdk.h"
+
 #include "kit/halvix/core/Core.h"
 #include "kit/plinth/AdsFixture.h"
 #include "kit/plinth/BannerMechanism.h"
@@ -210,26 +212,36 @@ namespace Tarnwick::test {
 namespace {
 
 // "wait_for_deeplink": the first run waits the configured seconds, then (every run) for attribution data,
-// which the attribution kit answers at the latest after 10 seconds.
+// which arrives after the attribution SDK's delay or, when it never comes, with the provider's 10-second
+// time-out counted from the provider's start.
 TEST_F(PlinthTest, TheDeepLinkWaitDelaysTheAdsOnTheFirstRun) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> local;
     bool firstRun;
+    bool conversionComes;  // after 1 s; else never
     double seconds;
   } cases[] = {
-      {"first run, 3 s", {{"deeplink_wait_time", "3"}}, true, 13},
-      {"first run, the misspelt key", {{"deepling_wait_time", "4"}}, true, 14},
-      {"first run, both keys", {{"deeplink_wait_time", "2"}, {"deepling_wait_time", "4"}}, true, 12},
-      {"first run, unparsable", {{"deeplink_wait_time", "soon"}}, true, 16},
-      {"second run", {{"deeplink_wait_time", "3"}}, false, 10},
+      {"first run, 3 s", {{"deeplink_wait_time", "3"}}, true, true, 3},
+      {"first run, 3 s, no data", {{"deeplink_wait_time", "3"}}, true, false, 10},
+      {"first run, the misspelt key", {{"deepling_wait_time", "4"}}, true, true, 4},
+      {"first run, both keys", {{"deeplink_wait_time", "2"}, {"deepling_wait_time", "4"}}, true, true, 2},
+      {"first run, unparsable", {{"deeplink_wait_time", "soon"}}, true, true, 6},
+      {"first run, 12 s, no data", {{"deeplink_wait_time", "12"}}, true, false, 12},
+      {"second run", {{"deeplink_wait_time", "3"}}, false, true, 1},
+      {"second run, no data", {{"deeplink_wait_time", "3"}}, false, false, 10},
   };
   for (const Case& c : cases) {
     TearDown();
     SetUp();
     auto local = c.local;
     local["wait_for_deeplink"] = "TRUE";
+    local["AppsFlyer_devKey"] = "test-dev-key";
     WriteConfiguration(local);
+    gm::AttributionSdk::Config attribution;
+    attribution.delaySeconds = 1.0;
+    attribution.answer = c.conversionComes;
+    gm::AttributionSdk::Get().Configure(attribution);
     if (!c.firstRun) gm::PreferenceStore::Instance().SetInt(Plinth::FirstSessionKey, 0);
     consent->status[C::Analytics] = C::Granted;
     Plinth::StartPlinth();
