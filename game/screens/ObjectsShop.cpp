@@ -33,7 +33,8 @@ void ObjectsShop::OnCreate() {
       std::string path = GetButtonPath(data);
       // A daily car's own button may be missing from a build: the plain button stands in.
       if (!gm::Resources::Exists(path)) path = CarButtonPath;
-      gm::SceneObject* o = gm::Resources::Exists(path) ? gm::Resources::Instantiate(path, container.Get()) : nullptr;
+      gm::SceneObject* o =
+          gm::Resources::Exists(path) ? gm::Resources::Instantiate(path, container.Get()) : nullptr;
       ObjectButton* button = o ? o->GetComponent<ObjectButton>() : nullptr;
       if (!button) {
         gm::Console::Error("ObjectsShop: template '" + path + "' makes no car button");
@@ -123,8 +124,9 @@ void ObjectsShop::UpdateButtons() {
   _focusAt = -1;
   for (auto& b : _buttons)
     if (b) b->transform().SetLocalRotation(gm::Rotation::Identity());
-  ObjectButton* target =
-      _targetIndex < static_cast<int>(_buttons.size()) ? _buttons[static_cast<size_t>(_targetIndex)].Get() : nullptr;
+  ObjectButton* target = _targetIndex < static_cast<int>(_buttons.size())
+                             ? _buttons[static_cast<size_t>(_targetIndex)].Get()
+                             : nullptr;
   if (target && target->Available()) {
     _animation.Play(FocusDelay);
     _focusAt = gm::Time::time() + FocusDelay;

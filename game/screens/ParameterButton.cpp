@@ -49,7 +49,8 @@ void ParameterButton::OnCreate() {
 }
 
 void ParameterButton::OnDestroy() {
-  if (BaseChangePosition* changer = _positionChanger.Get()) changer->PositionChanged.Unsubscribe(_positionSubscription);
+  if (BaseChangePosition* changer = _positionChanger.Get())
+    changer->PositionChanged.Unsubscribe(_positionSubscription);
 }
 
 Parameter& ParameterButton::Parameter() {
@@ -133,7 +134,8 @@ void ParameterButton::OnPositionChanded(gm::Vector2 offset) {
 void ParameterButton::OnUpdate() {
   if (!_animationInProgress) return;
   float dt = gm::Time::deltaTime();
-  if (_highlight.image) _highlight.image->SetColor(Lerp(_highlight.image->color(), _highlightInactive, dt * 2.5f));
+  if (_highlight.image)
+    _highlight.image->SetColor(Lerp(_highlight.image->color(), _highlightInactive, dt * 2.5f));
   if (_levelUp.rect) {
     gm::Vector2 at = _levelUp.rect->anchoredPosition();
     at.y += RiseSpeed * dt;

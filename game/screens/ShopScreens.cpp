@@ -7,11 +7,11 @@
 #include "content/GarageParts.h"
 #include "content/UiKit.h"
 #include "game/core/Game.h"
-#include "game/screens/Dynamometer.h"
 #include "game/screens/ColorButton.h"
 #include "game/screens/ColorPopup.h"
 #include "game/screens/ColorTypeButton.h"
 #include "game/screens/Colors.h"
+#include "game/screens/Dynamometer.h"
 #include "game/screens/DynoTest.h"
 #include "game/screens/ObjectButton.h"
 #include "game/screens/ObjectsShop.h"
@@ -74,8 +74,8 @@ gm::Curve Nudge() {
 
 // A flat pill with an icon and a caption; it shows a state and takes no touch itself.
 gm::RectTransform& Pill(const std::string& name, gm::Transform* parent, gm::Vector2 anchor, gm::Vector2 pos,
-                        gm::Vector2 size, UiKit::Style style, const std::string& icon, const std::string& caption,
-                        gm::Label** label = nullptr) {
+                        gm::Vector2 size, UiKit::Style style, const std::string& icon,
+                        const std::string& caption, gm::Label** label = nullptr) {
   gm::RectTransform& rt = UiKit::Box(name, parent, anchor, pos, size);
   auto* face = rt.sceneObject().AddComponent<gm::SvgImage>();
   face->SetGenerator([style](gm::Vector2 sz) {
@@ -168,8 +168,8 @@ ColorPopup* ShopScreens::BuildColorPopup(gm::Transform& canvas) {
   gm::Button* cannot = UiKit::MakeButton("colorBuyUnavailable", &panel, {0.5f, 0}, {0, 420}, {640, 150}, "0",
                                          UiKit::Neutral(), "coin");
   cannot->SetInteractable(false);
-  gm::Button* video = UiKit::MakeButton("colorAds", &panel, {0.5f, 0}, {0, 250}, {640, 150}, "TRY ON THIS CAR",
-                                        UiKit::VideoStyle(), "video");
+  gm::Button* video = UiKit::MakeButton("colorAds", &panel, {0.5f, 0}, {0, 250}, {640, 150},
+                                        "TRY ON THIS CAR", UiKit::VideoStyle(), "video");
   gm::Button* close =
       UiKit::MakeButton("colorPopupClose", &panel, {0.5f, 0}, {0, 95}, {400, 120}, "CLOSE", UiKit::Neutral());
   popup->buyAvailable = &buy->sceneObject();
@@ -227,16 +227,16 @@ RimsShop* ShopScreens::BuildRimsShop(gm::Transform& canvas, std::function<void()
   shop->shake.AddKey(0.35f, -0.6f);
   shop->shake.AddKey(0.55f, 0.3f);
   gm::RectTransform& buyContent = UiKit::Box("buyContent", &panel, {0.5f, 0}, {0, 300}, {1000, 180});
-  gm::Button* buy =
-      UiKit::MakeButton("rimBuy", &buyContent, {0.5f, 0.5f}, {0, 0}, {640, 150}, "0", UiKit::Accent(), "coin");
-  gm::Button* cannot = UiKit::MakeButton("rimBuyUnavailable", &buyContent, {0.5f, 0.5f}, {0, 0}, {640, 150}, "0",
-                                         UiKit::Neutral(), "coin");
+  gm::Button* buy = UiKit::MakeButton("rimBuy", &buyContent, {0.5f, 0.5f}, {0, 0}, {640, 150}, "0",
+                                      UiKit::Accent(), "coin");
+  gm::Button* cannot = UiKit::MakeButton("rimBuyUnavailable", &buyContent, {0.5f, 0.5f}, {0, 0}, {640, 150},
+                                         "0", UiKit::Neutral(), "coin");
   cannot->SetInteractable(false);
   gm::RectTransform& useContent = UiKit::Box("useContent", &panel, {0.5f, 0}, {0, 300}, {1000, 180});
-  gm::Button* use = UiKit::MakeButton("rimUse", &useContent, {0.5f, 0.5f}, {0, 0}, {640, 150}, "KEEP STOCK RIMS",
-                                      UiKit::Primary());
-  gm::Button* video =
-      UiKit::MakeButton("rimVideo", &panel, {0.5f, 0}, {0, 120}, {640, 150}, "FREE", UiKit::VideoStyle(), "video");
+  gm::Button* use = UiKit::MakeButton("rimUse", &useContent, {0.5f, 0.5f}, {0, 0}, {640, 150},
+                                      "KEEP STOCK RIMS", UiKit::Primary());
+  gm::Button* video = UiKit::MakeButton("rimVideo", &panel, {0.5f, 0}, {0, 120}, {640, 150}, "FREE",
+                                        UiKit::VideoStyle(), "video");
   shop->buyContent = &buyContent.sceneObject();
   shop->useContent = &useContent.sceneObject();
   shop->buyAvailable = &buy->sceneObject();
@@ -254,18 +254,19 @@ RimsShop* ShopScreens::BuildRimsShop(gm::Transform& canvas, std::function<void()
 
 DynoTest* ShopScreens::BuildDynoTest(gm::Transform& canvas, std::function<void()> done) {
   gm::RectTransform& root = PanelRoot("dynoTest", canvas);
-  gm::RectTransform& gauge = UiKit::Panel("dynoGauge", &root, {0.5f, 1}, {0, -420}, {620, 620}, UiKit::PanelFace,
-                                          UiKit::PanelRim, 310);
+  gm::RectTransform& gauge = UiKit::Panel("dynoGauge", &root, {0.5f, 1}, {0, -420}, {620, 620},
+                                          UiKit::PanelFace, UiKit::PanelRim, 310);
   // The rev ring: a track and the fill over it, both swept clockwise from the top.
   auto ring = [](gm::Color c) {
     return [c](gm::Vector2 s) {
       char buf[400];
       float r = s.x * 0.5f - 34;
-      std::snprintf(buf, sizeof buf,
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.1f\" height=\"%.1f\"><circle cx=\"%.1f\" "
-                    "cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"rgb(%d,%d,%d)\" stroke-width=\"40\"/></svg>",
-                    s.x, s.y, s.x * 0.5f, s.y * 0.5f, r, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
-                    static_cast<int>(c.b * 255));
+      std::snprintf(
+          buf, sizeof buf,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.1f\" height=\"%.1f\"><circle cx=\"%.1f\" "
+          "cy=\"%.1f\" r=\"%.1f\" fill=\"none\" stroke=\"rgb(%d,%d,%d)\" stroke-width=\"40\"/></svg>",
+          s.x, s.y, s.x * 0.5f, s.y * 0.5f, r, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+          static_cast<int>(c.b * 255));
       return gm::SvgDocument::FromText(buf, "rev ring");
     };
   };
@@ -336,18 +337,19 @@ Parameters* ShopScreens::BuildParameters(gm::Transform& canvas) {
     b->highlight = &flash->sceneObject();
     UiKit::Icon(std::string(k.name) + "Icon", &card, {0.5f, 1}, {0, -52}, {80, 80}, k.icon);
     UiKit::Text("title", &card, {0.5f, 1}, {0, -112}, {310, 44}, k.title, UiKit::Small);
-    b->levelLabel = UiKit::Text("levelLabel", &card, {0.5f, 1}, {0, -150}, {310, 38}, "LEVEL 1", 30,
-                                UiKit::TextDim);
+    b->levelLabel =
+        UiKit::Text("levelLabel", &card, {0.5f, 1}, {0, -150}, {310, 38}, "LEVEL 1", 30, UiKit::TextDim);
     gm::Label* cost = nullptr;
     gm::Label* costShort = nullptr;
     b->availableVariant =
         &Pill("availableVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::Accent(), "coin", "0", &cost)
              .sceneObject();
-    b->unavailableVariant = &Pill("unavailableVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::Neutral(),
-                                  "coin", "0", &costShort)
+    b->unavailableVariant = &Pill("unavailableVariant", &card, {0.5f, 0}, {0, 48}, {290, 78},
+                                  UiKit::Neutral(), "coin", "0", &costShort)
                                  .sceneObject();
     b->adsVariant =
-        &Pill("adsVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::VideoStyle(), "video", "FREE").sceneObject();
+        &Pill("adsVariant", &card, {0.5f, 0}, {0, 48}, {290, 78}, UiKit::VideoStyle(), "video", "FREE")
+             .sceneObject();
     b->costLabels = {cost, costShort};
     // The level-up marker rises from the top of the card.
     gm::RectTransform& up = UiKit::Box("levelUp", &card, {0.5f, 1}, {0, 30}, {320, 70});
@@ -383,7 +385,8 @@ void ShopScreens::ObjectButtonLook(gm::RectTransform& card, ObjectButton& button
   image->SetPreserveAspect(true);
   image->SetRaycastTarget(false);
   button.icon = image;
-  button.placeholder = &UiKit::Icon("placeholder", &card, {0, 0.5f}, {180, 0}, {280, 140}, "car")->sceneObject();
+  button.placeholder =
+      &UiKit::Icon("placeholder", &card, {0, 0.5f}, {180, 0}, {280, 140}, "car")->sceneObject();
   button.nameLabel = UiKit::Text("nameLabel", &card, {0, 1}, {460, -50}, {260, 56}, "", UiKit::Body);
   for (int i = 0; i < 3; ++i) {
     gm::Vector2 at{390 + 70.0f * static_cast<float>(i), 40};
@@ -393,13 +396,14 @@ void ShopScreens::ObjectButtonLook(gm::RectTransform& card, ObjectButton& button
   }
   button.percentageLabel = UiKit::Text("percentageLabel", &card, {0, 0.5f}, {460, -30}, {220, 64}, "0%",
                                        UiKit::Heading, UiKit::TextColor);
-  button.powerLabel = UiKit::Text("powerLabel", &card, {0, 0.5f}, {460, -100}, {280, 44}, "", 30, UiKit::TextDim);
+  button.powerLabel =
+      UiKit::Text("powerLabel", &card, {0, 0.5f}, {460, -100}, {280, 44}, "", 30, UiKit::TextDim);
   gm::Button* buy =
       UiKit::MakeButton("available", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "0", UiKit::Accent(), "coin");
   gm::Button* video =
       UiKit::MakeButton("ads", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "FREE", UiKit::VideoStyle(), "video");
-  gm::Button* locked =
-      UiKit::MakeButton("unavailable", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "0", UiKit::Neutral(), "lock");
+  gm::Button* locked = UiKit::MakeButton("unavailable", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "0",
+                                         UiKit::Neutral(), "lock");
   locked->SetInteractable(false);
   for (gm::Button* b : {buy, video, locked})
     if (gm::Label* l = CaptionOf(b)) l->SetFontSize(44);
@@ -432,7 +436,8 @@ ObjectsShop* ShopScreens::BuildObjectsShop(gm::Transform& canvas) {
   RegisterTemplates();
   gm::RectTransform& root = PanelRoot("objectsShop", canvas);
   gm::RectTransform& panel = UiKit::Panel("objectsShopPanel", &root, {0.5f, 0.5f}, {0, -20}, {1000, 1420});
-  UiKit::Text("objectsShopTitle", &panel, {0.5f, 1}, {0, -75}, {900, 100}, "CAR SHOP", UiKit::Title, UiKit::Gold);
+  UiKit::Text("objectsShopTitle", &panel, {0.5f, 1}, {0, -75}, {900, 100}, "CAR SHOP", UiKit::Title,
+              UiKit::Gold);
   gm::RectTransform& view = UiKit::Box("scroller", &panel, {0.5f, 0}, {0, 640}, {960, 1240});
   view.sceneObject().AddComponent<gm::RectMask>();
   auto* scroll = view.sceneObject().AddComponent<gm::ScrollView>();

@@ -55,6 +55,17 @@ QuollServer::QuollServer() : server_(std::make_unique<httplib::Server>()) {
       res.status = 503;
       return;
     }
+    if (a.trickle) {
+      res.status = 200;
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(mutex_);
+        if (stopping_changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; }))
+          return false;
+        lock.unlock();
+        return sink.write(".", 1);
+      });
+      return;
+    }
     const std::string base = Url();
     res.status = a.status;
     for (const auto& [k, v] : a.headers) res.set_header(k, ReplaceBase(v, base));
@@ -97,6 +108,7 @@ bool QuollServer::LoadScript(std::string_view text, std::string& error) {
         answer.body = b->is_string() ? b->get<std::string>() : b->dump();
       answer.contentType = a.value("content_type", std::string("application/json"));
       answer.stall = a.value("stall", false);
+      answer.trickle = a.value("trickle", false);
       if (auto h = a.find("headers"); h != a.end() && h->is_object())
         for (auto hv = h->begin(); hv != h->end(); ++hv)
           if (hv->is_string()) answer.headers.emplace_back(hv.key(), hv->get<std::string>());

@@ -31,11 +31,17 @@ class QuollServer {
       a.stall = true;
       return a;
     }
+    static Answer Trickle() {
+      Answer a;
+      a.trickle = true;
+      return a;
+    }
     int status = 200;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string contentType = "application/json";
-    bool stall = false;  // no answer until Stop
+    bool stall = false;    // no answer until Stop
+    bool trickle = false;  // 200, then one byte of body every 100 ms until Stop
   };
   struct Request {
     std::string method, path, query, body;

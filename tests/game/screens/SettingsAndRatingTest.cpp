@@ -98,7 +98,8 @@ TEST_F(SettingsTest, TheVibrationSwitchTurnsVibrationsOverAndKeepsIt) {
     ASSERT_TRUE(Tap("vibrationsButton"));
     EXPECT_EQ(Manager::VibrationsEnabled().Value(), expected);
     EXPECT_EQ(Visible("buttonON"), expected);
-    EXPECT_EQ(gm::PreferenceStore::Instance().GetString("vibrations_enabled", ""), expected ? "True" : "False");
+    EXPECT_EQ(gm::PreferenceStore::Instance().GetString("vibrations_enabled", ""),
+              expected ? "True" : "False");
   }
 }
 

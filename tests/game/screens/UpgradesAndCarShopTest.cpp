@@ -22,14 +22,14 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/math/Mathf.h"
-#include "platform/ui/Graphic.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Texture2D.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NumberFormat.h"
 #include "platform/ui/PanelGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiEvents.h"
 
@@ -125,7 +125,10 @@ TEST_F(UpgradesTest, EachLevelCostsItsPriceAndRaisesItsFactor) {
     std::vector<int> costs;      // levels 0, 1, ...
     std::vector<float> factors;  // after each level bought
   } cases[] = {
-      {"polishingButton", &Manager::Polishing, {100, 200, 400, 700, 1100}, {1.02f, 1.0396f, 1.0588f, 1.0777f, 1.0962f}},
+      {"polishingButton",
+       &Manager::Polishing,
+       {100, 200, 400, 700, 1100},
+       {1.02f, 1.0396f, 1.0588f, 1.0777f, 1.0962f}},
       {"paintingButton", &Manager::Painting, {100, 200, 400}, {1.02f, 1.0396f, 1.0588f}},
       {"earningsButton", &Manager::Earnings, {100, 200, 400}, {1.0025f, 1.004994f, 1.007481f}},
   };
@@ -469,8 +472,8 @@ TEST_F(CarShopTest, TheShopFocusesTheCarMostLikelyWantedNext) {
       Frames(1);
       for (size_t i = 0; i < shop->buttons().size(); ++i) {
         float z = std::fabs(gm::Mathf::DeltaAngle(0, shop->buttons()[i]->transform().localEulerAngles().z));
-        (static_cast<int>(i) == c.target ? turned : others) = std::max(
-            static_cast<int>(i) == c.target ? turned : others, z);
+        (static_cast<int>(i) == c.target ? turned : others) =
+            std::max(static_cast<int>(i) == c.target ? turned : others, z);
       }
     }
     EXPECT_EQ(shop->targetIndex(), c.target);

@@ -278,6 +278,13 @@ TEST_F(CrossPromoTargetsTest, RedirectTargetLeavesOtherClicksToTheNextTarget) {
           std::chrono::seconds(3));
   EXPECT_EQ(result, std::optional<bool>(false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // So does one that keeps the connection busy with a byte now and then.
+  server_.Script("/click/trickle", {Server::Answer::Trickle()});
+  result = Run(
+      [&](auto done) { target.ExecuteClick(AdUnit::Banner, Ad({}, server_.Url("/click/trickle")), done); },
+      std::chrono::seconds(3));
+  EXPECT_EQ(result, std::optional<bool>(false));
+  EXPECT_EQ(server_.Requests("/click/trickle").size(), 1u);
 }
 
 TEST_F(CrossPromoTargetsTest, DefaultClickTargetOpensTheAlternativeOrTheTrackingUrl) {
