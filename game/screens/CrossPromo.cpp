@@ -37,6 +37,12 @@ void CrossPromo::OnDestroy() {
   if (instance.Get() == this) instance.Reset();
 }
 
+void CrossPromo::UseService(std::shared_ptr<Halvix::CrossPromo::CrossPromoService> service) {
+  Halvix::Core::InitializationSucceeded.Remove(this, &CrossPromo::Initialize);
+  service_ = std::move(service);
+  initialized_ = service_ && service_->IsInitialized();
+}
+
 void CrossPromo::Initialize() {
   Halvix::Core::InitializationSucceeded.Remove(this, &CrossPromo::Initialize);
   service_ = Halvix::Core::GetService<Halvix::CrossPromo::CrossPromoService>();

@@ -35,11 +35,14 @@ class CrossPromo : public BaseObject {
   gm::Ref<gm::SceneObject> host;
 
   static CrossPromo* Instance();
+  // Takes this service instead of the kit's (tests).
+  void UseService(std::shared_ptr<Halvix::CrossPromo::CrossPromoService> service);
   void Show();
   void Hide();
   void OnClick();
   bool SquareShown() const { return square_ != nullptr; }
   bool Waiting() const { return waiting_.IsRunning(); }
+  const std::shared_ptr<Halvix::CrossPromo::EmbeddedSquare>& square() const { return square_; }
 
  protected:
   void OnCreate() override;

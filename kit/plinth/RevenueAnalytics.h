@@ -8,7 +8,8 @@ namespace Tarnwick {
 
 // Where the revenue side of the kit (impressions, revenue floors, the tester overlay's test event) hands its
 // analytics: the kit's analytics service when registered (nothing otherwise, as for a missing service), and
-// the attribution SDK's device id. Tests may put their own links in place; unset links use the service.
+// the attribution SDK's device id. Tests may put their own links in place; unset links use the service and
+// the SDK.
 class RevenueAnalytics {
  public:
   struct Links {

@@ -58,10 +58,13 @@ void ImpressionServer::Handle(const httplib::Request& req, httplib::Response& re
     stopping_.wait(lock, [this] { return stopped_; });
     res.status = 503;
   } else if (entry == "200:notjson") {
+    res.status = 200;
     res.set_content("<html>accepted</html>", "text/html");
   } else if (entry == "200:error") {
+    res.status = 200;
     res.set_content(R"({"status": "error", "message": "rejected by the fake"})", "application/json");
   } else if (entry == "200") {
+    res.status = 200;
     res.set_content(R"({"status": "ok"})", "application/json");
   } else {
     res.status = std::stoi(entry);

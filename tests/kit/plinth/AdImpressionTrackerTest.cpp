@@ -425,6 +425,49 @@ TEST_F(AdImpressionTrackerTest, LifetimeRevenueSendsEachFloorOnceAndIsKeptAsInva
   }
 }
 
+TEST_F(AdImpressionTrackerTest, PastItsLimitTheQueueDropsItsOldestWaitingRecord) {
+  server().SetScript({"stall"});
+  AdImpressionTracker& t = NewTracker();
+  const size_t limit = AdImpressionTracker::kMaxQueued;
+  {
+    gm::PreferenceStore::Transaction fill;  // one commit for the lot
+    for (size_t i = 0; i < limit; ++i) {
+      gm::Json r = Record(std::to_string(i));
+      t.TrackImpression(&r, "IronSource");
+    }
+  }
+  ASSERT_TRUE(StepUntil([&] { return t.impressionSending(); }, 1));
+  Seconds(0.2);  // record 0 is on its way (the server holds it)
+  EXPECT_EQ(t.impressionList().size(), limit);
+  EXPECT_EQ(AdImpressionTracker::Report()["dropped"], 0);
+  gm::Json r = Record("new");
+  t.TrackImpression(&r, "IronSource");
+  ASSERT_EQ(t.impressionList().size(), limit);
+  // Record 0 is kept (it may arrive); record 1 makes room.
+  EXPECT_EQ(t.impressionList()[0]["instanceName"], "0");
+  EXPECT_EQ(t.impressionList()[1]["instanceName"], "2");
+  EXPECT_EQ(t.impressionList().back()["instanceName"], "new");
+  EXPECT_EQ(ImpressionQueue::Parse(Stored()).records.size(), limit);
+  EXPECT_EQ(AdImpressionTracker::Report()["dropped"], 1);
+  EXPECT_TRUE(Logged("more than 500 unsent records, the oldest is dropped"));
+}
+
+TEST_F(AdImpressionTrackerTest, WithoutATrackerTheReportReadsTheStore) {
+  auto& prefs = gm::PreferenceStore::Instance();
+  gm::Json report = AdImpressionTracker::Report();
+  EXPECT_EQ(report["queued"], 0);
+  EXPECT_EQ(report["lifetime_revenue"], 0.0);
+  EXPECT_TRUE(report["revenue_thresholds_reached"].empty());
+  prefs.SetString(AdImpressionTracker::QueueKey, R"([{"a": "1"}, 2, {"b": "2"}])");
+  prefs.SetString(AdImpressionTracker::LifetimeRevenueKey, "1.5");
+  report = AdImpressionTracker::Report();
+  EXPECT_EQ(report["queued"], 2);
+  EXPECT_EQ(report["lifetime_revenue"], 1.5);
+  EXPECT_EQ(report["revenue_thresholds_reached"],
+            gm::Json({"ad_revenue_over_0_1", "ad_revenue_over_0_2", "ad_revenue_over_0_3",
+                      "ad_revenue_over_0_4", "ad_revenue_over_0_5", "ad_revenue_over_1"}));
+}
+
 TEST_F(AdImpressionTrackerTest, WithoutAServerOrWithTheServerDownTheRecordsStayQueued) {
   for (bool set : {false, true}) {
     SCOPED_TRACE(set);

@@ -13,6 +13,7 @@
 #include "kit/plinth/AndroidFirebaseService.h"
 #include "kit/plinth/IFirebaseCrashlyticsService.h"
 #include "kit/plinth/IFirebaseService.h"
+#include "platform/android/NativeThread.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/sdk/AnalyticsBackend.h"
 #include "support/KitRun.h"
@@ -37,7 +38,11 @@ std::vector<std::string> Queued(const std::string& kind) {
 
 class AnalyticsService : public ::testing::Test {
  protected:
-  void TearDown() override { ConsentLink::Set(nullptr); }
+  // The natives' thread finishes what the runs gave it before the process ends and its statics go.
+  void TearDown() override {
+    gm::android::NativeThread::Drain();
+    ConsentLink::Set(nullptr);
+  }
   // Creating the run's engine cleared the facade's consent link: the fake goes in after it.
   void Begin(KitRun& run) {
     ConsentLink::Set(consent_);

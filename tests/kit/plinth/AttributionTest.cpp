@@ -15,6 +15,7 @@
 #include "kit/plinth/Plinth.h"
 #include "kit/plinth/PlinthCoreModules.h"
 #include "kit/plinth/RevenueAnalytics.h"
+#include "platform/android/NativeThread.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/sdk/AnalyticsBackend.h"
 #include "platform/sdk/AttributionSdk.h"
@@ -53,7 +54,11 @@ class Attribution : public ::testing::Test {
     Plinth::ReceivedConversionData.Subscribe([this](const auto& data) { facadeData_.push_back(data); });
     Plinth::StartPlinth();
   }
-  void TearDown() override { ConsentLink::Set(nullptr); }
+  // The natives' thread finishes what the runs gave it before the process ends and its statics go.
+  void TearDown() override {
+    gm::android::NativeThread::Drain();
+    ConsentLink::Set(nullptr);
+  }
 
   TempDir data_;
   std::shared_ptr<FakeConsent> consent_ = std::make_shared<FakeConsent>();
