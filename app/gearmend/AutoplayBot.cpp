@@ -831,9 +831,12 @@ struct AutoplayBot::Impl {
     std::string wanted;
     int bestValue = -1;
     std::string video;
+    std::string free;
     for (int i = 0; i < 64; ++i) {
       std::string car = "car_" + std::to_string(i);
       if (!Visible(car)) break;
+      // A daily car that is ready is taken for free, as anybody would.
+      if (free.empty() && Visible(car + "/availableFree")) free = car + "/availableFree";
       if (Visible(car + "/available")) {
         int value = Shows(car + "/availableLabel");
         if (value > bestValue) {
@@ -844,6 +847,7 @@ struct AutoplayBot::Impl {
         video = car + "/ads";
       }
     }
+    if (!free.empty()) wanted = free;
     if (wanted.empty()) {
       if (video.empty()) return Fail("no car in the shop can be bought, for coins or for a video");
       if (carVideos > 5) return Fail("no car bought: the videos for one did not play");
@@ -852,8 +856,9 @@ struct AutoplayBot::Impl {
     if (Ready(wanted)) {
       if (Press(wanted)) {
         if (wanted == video) ++carVideos;
-        summary +=
-            std::string("car shop: ") + (wanted == video ? "a car for a video" : "bought for coins") + "\n";
+        summary += std::string("car shop: ") +
+                   (wanted == free ? "a daily car for free" : wanted == video ? "a car for a video" : "bought for coins") +
+                   "\n";
       }
       return status;
     }
@@ -964,6 +969,11 @@ struct AutoplayBot::Impl {
     }
     if (dragging) {
       DragStep();
+      return status;
+    }
+    // The reminders window asks once, over everything: the bot agrees, as a player who wants the car would.
+    if (Visible("notificationsConsentWindow")) {
+      if (Press("notificationsConsentAccept")) summary += "reminders: agreed\n";
       return status;
     }
     if (carLoaded && Manager::RepairableObject()) NewCar(now);

@@ -10,7 +10,10 @@
 #include "game/core/ObjectData.h"
 #include "game/daily/DailyCarData.h"
 #include "game/daily/DailyCars.h"
+#include "game/daily/DailyObjectButton.h"
 #include "game/screens/InterfaceBuilder.h"
+#include "game/screens/ObjectsShop.h"
+#include "game/screens/ShopScreens.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/WallClock.h"
 #include "platform/scene/Resources.h"
@@ -24,10 +27,44 @@ namespace Gearmend {
 namespace {
 using gm::content::UiKit;
 
+// The car button's look plus the daily car's own objects, over the right-hand choices.
+gm::SceneObject* BuildDailyButton(gm::Transform* parent) {
+  gm::RectTransform& card = ShopScreens::ObjectButtonCard(parent);
+  auto* button = card.sceneObject().AddComponent<DailyObjectButton>();
+  ShopScreens::ObjectButtonLook(card, *button);
+  button->mysteryIcon =
+      &UiKit::Icon("mysteryIcon", &card, {0, 0.5f}, {180, 0}, {300, 150}, "mystery")->sceneObject();
+  gm::Label* label = UiKit::Text("dailyExclusiveLabel", &card, {1, 0.5f}, {-140, 0}, {250, 130},
+                                 "DAILY\nEXCLUSIVE", UiKit::Small, UiKit::Gold);
+  button->dailyExclusiveLabel = &label->sceneObject();
+  button->waiting = UiKit::Text("waiting", &card, {1, 0.5f}, {-150, 0}, {290, 130}, "AVAILABLE IN\n00:00:00",
+                                34, UiKit::TextColor);
+  gm::Button* free =
+      UiKit::MakeButton("availableFree", &card, {1, 0.5f}, {-150, 0}, {270, 130}, "FREE", UiKit::Primary());
+  button->availableFree = &free->sceneObject();
+  gm::Ref<DailyObjectButton> ref(button);
+  free->onClick.Subscribe(
+      [ref] {
+        if (DailyObjectButton* b = ref.Get()) b->Clicked();
+      },
+      button);
+  // The cover stays over everything.
+  if (button->loading) button->loading->transform().SetAsLastSibling();
+  card.sceneObject().SetActive(true);
+  return &card.sceneObject();
+}
+
 }  // namespace
 
 void DailyCarsScreens::Register() {
+  RegisterTemplate();
   InterfaceBuilder::AddPart("dailyCars", [](InterfaceBuilder::Parts&) { Build(); });
+}
+
+void DailyCarsScreens::RegisterTemplate() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { gm::Resources::RegisterPrefab(ObjectsShop::DailyCarButtonPath, BuildDailyButton); });
 }
 
 DailyCars* DailyCarsScreens::Build() {

@@ -15,8 +15,9 @@ class DailyCars;
 // "availableFree" and "dailyExclusiveLabel").
 class DailyCarsScreens {
  public:
-  // Once per process: the part of every interface the main scene builds.
+  // Once per process: the part of every interface the main scene builds, and the button template.
   static void Register();
+  static void RegisterTemplate();
   // The records and the DailyCars object for the catalogue of the running manager.
   static DailyCars* Build();
   // The run report's "cars": each daily car in unlock order with its state ("locked", "counting", "ready",

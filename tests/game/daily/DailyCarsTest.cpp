@@ -178,6 +178,12 @@ TEST_F(DailyCarsTest, TheUnlockTimeIsStoredInIsoAndReadTolerantly) {
   EXPECT_FALSE(datas[0]->available());
   EXPECT_EQ(datas[0]->UnlockTime(), kStart + 600min);
   EXPECT_EQ(datas[0]->remainingHours->Value(), 7);
+  // The restarted countdown follows the tick.
+  Tick(6h);
+  EXPECT_EQ(datas[0]->remainingHours->Value(), 1);
+  EXPECT_FALSE(datas[0]->available());
+  Tick(1h);
+  EXPECT_TRUE(datas[0]->available());
   struct Case {
     const char* text;
     gm::WallClock::TimePoint unlock;
@@ -190,6 +196,8 @@ TEST_F(DailyCarsTest, TheUnlockTimeIsStoredInIsoAndReadTolerantly) {
   };
   for (const Case& c : cases) {
     gm::PreferenceStore::Instance().SetString(key, c.text);
+    gm::PreferenceStore::Instance().SetString(std::string(DailyCarData::AvailabilityPrefix) + "daily_car_a",
+                                              "False");
     Start(kStart + 3h, FakeRemote::Values{{DailyCars::TIME_KEY, "5"}});
     EXPECT_EQ(datas[0]->UnlockTime(), c.unlock) << c.text;
     EXPECT_EQ(datas[0]->available(), c.ready) << c.text;

@@ -282,10 +282,17 @@ TEST_F(DailyQuestsTest, ClaimsPayOnceAndTheAllThreeBonusOnceADay) {
   EXPECT_EQ(Manager::Coins().Value(), sum + 1000);
   EXPECT_EQ(Store().GetString(DailyQuests::AllCompletedKey), "True");
   for (Quest* q : quests) EXPECT_EQ(Store().GetString(q->ClaimedKey()), "True");
-  // The same day in a new run: nothing to pay again.
+  // The same day in a new run: the same quests with their difficulties and targets, nothing to pay again.
+  std::vector<std::pair<int, int>> kept;
+  for (Quest* q : quests) kept.emplace_back(static_cast<int>(q->difficulty()), q->objective());
   NextRun();
   At("2026-12-24T18:00:00");
   daily = Daily();
+  ASSERT_EQ(daily->selectedQuests().size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(static_cast<int>(daily->selectedQuests()[i]->difficulty()), kept[i].first);
+    EXPECT_EQ(daily->selectedQuests()[i]->objective(), kept[i].second);
+  }
   EXPECT_TRUE(daily->allCompletedRewardWasClaimed());
   EXPECT_FALSE(daily->Claim());
   EXPECT_EQ(Manager::Coins().Value(), sum + 1000);

@@ -224,7 +224,8 @@ TEST_F(NotificationsTest, FireTimesFollowTheHourRule) {
       {"2026-12-24T17:30:00", 0, true, ""},
       {"2026-12-24T17:30:00", -2, false, ""},
       {"2026-12-24T17:30:00", 24, false, ""},
-      {"2026-12-24T17:30:00", 24 * 400, true, ""},
+      {"2026-12-24T17:30:00", 24 * 366, true, "2027-12-25T17:30:00"},
+      {"2026-12-24T17:30:00", 24 * 366 + 1, true, ""},
   };
   for (const Case& c : cases) {
     auto d = Reminder(9, c.time, c.relative);

@@ -99,6 +99,22 @@ TEST_F(MediationSdkTest, FailedRetriesAnnounceNoNewAvailability) {
   EXPECT_EQ(availability, std::vector<bool>{false});
 }
 
+// A show takes the loaded video away; the load after it brings one back.
+TEST_F(MediationSdkTest, AShowTakesTheVideoAndTheNextLoadBringsItBack) {
+  MediationSettings s;
+  s.loadLatency = 0.5;
+  s.adSeconds = 3;
+  MediationSdk& sdk = Sdk(s);
+  std::vector<bool> availability;
+  sdk.RewardedAvailabilityChanged.Subscribe([&](bool a) { availability.push_back(a); });
+  sdk.Init("key");
+  Seconds(1);
+  ASSERT_TRUE(sdk.IsRewardedVideoAvailable());
+  sdk.ShowRewardedVideo("CONTINUE");
+  Seconds(5);
+  EXPECT_EQ(availability, (std::vector<bool>{true, false, true}));
+}
+
 // Headless the ad closes itself when its countdown ends; the settings decide how each show ends.
 TEST_F(MediationSdkTest, ShowOutcomesFollowTheSettings) {
   struct Case {
