@@ -1,6 +1,7 @@
 #include "app/gearmend/AutoplayBot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -31,6 +32,7 @@
 #include "game/core/Manager.h"
 #include "game/core/MeshContainer.h"
 #include "game/core/ObjectData.h"
+#include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
 #include "game/core/Services.h"
@@ -62,10 +64,15 @@ namespace {
 using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
-constexpr float kRowSpacing = 0.45f;  // metres
-constexpr float kToolSpeed = 4.0f;    // metres per second
-// A spot still looks unfinished while its colour is this far from what the tool leaves.
-constexpr float kUnfinished = 0.1f;
+// The polisher takes the rust off in a few frames, so it may glide faster than the spray gun, whose paint
+// covers gradually; a stage lasts its few seconds anyway, and the time a faster sweep leaves goes to the
+// spots it missed.
+constexpr float kRowSpacing = 0.45f;                      // metres
+constexpr float kPolishSpeed = 8.0f, kPaintSpeed = 5.0f;  // metres per second
+// A spot still looks unfinished while its colour is this far from what the tool leaves: paint covers
+// gradually, while the polisher leaves its grey exactly once the rust is gone (short of that the rust only
+// fades towards it).
+constexpr float kUnpainted = 0.1f, kUnpolished = 0.02f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
@@ -79,18 +86,21 @@ constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndT
 // staying this long on each spot (paint takes longer to cover than polish), the eye looking this many grid
 // steps around a spot for the closest touch (rays as far as the car can be, on the car's layer).
 constexpr int kGoOverPasses = 3;
-constexpr float kPaintDwell = 0.3f, kPolishDwell = 0.1f;
+constexpr float kPaintDwell = 0.05f, kPolishDwell = 0.02f;
+// Going over, a cell of the sweep is stopped at only when it shows at least this many unworked triangles.
+constexpr int kWorthAStop = 3;
 constexpr int kTouchSearch = 2;
 // A side looks finished while fewer than one triangle of the body in this many there looks unworked; going
 // over, the tool moves between spots this many times faster than it works.
 constexpr size_t kCleanShare = 400;
+// Looking a phase over, the sides that show the most unworked spots are gone back to until what the others
+// still show is under one triangle of the body in this many: the three stars leave that much room.
+constexpr size_t kLeftShare = 30;
 constexpr float kBetweenSpots = 3;
 constexpr float kRayReach = 100;
 constexpr uint32_t kCarLayers = 1;
 // A person's taps come at least this far apart.
 constexpr double kBetweenPresses = 0.25;
-// What polishing leaves on the body: a neutral white at half alpha.
-constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 
 // A point of the sweep: where the tool should be (screen pixels) and how many pixels a metre of the body
 // spans there.
@@ -145,8 +155,9 @@ struct AutoplayBot::Impl {
   std::vector<Target> path;
   size_t next = 0;
   int passes = 0;
-  // Going over finished stages: the stages looked over, and the unfinished triangles seen by the last look.
-  std::vector<int> lookedOver;
+  // Going over finished stages: the sides still to go back to, and the unfinished triangles seen by the
+  // last look.
+  std::vector<int> toGoOver;
   int unfinished = 0, unfinishedBefore = -1;
   double dwellUntil = -1;
 
@@ -321,10 +332,6 @@ struct AutoplayBot::Impl {
     float w = static_cast<float>(e->screenWidth()), h = static_cast<float>(e->screenHeight());
     gm::Vector3 eye = cam.transform().position();
 
-    gm::Color goal = kPolished;
-    if (phase == 1)
-      if (Gearmend::ColorContainer* c = Manager::Color()) goal = c->value;
-
     struct Part {
       const gm::Mesh* mesh;
       const std::vector<uint32_t>* triangles;
@@ -397,9 +404,8 @@ struct AutoplayBot::Impl {
         // The tool reaches an eighth of the screen beyond either side (it leads the finger), so the body
         // just past the edge of the view is worked too.
         if (s.z <= cam.nearClipPlane() || s.x < -w / 8 || s.y < 0 || s.x >= w * 9 / 8 || s.y >= h) continue;
-        bool rough = !haveColors || ColorDistance(colors[i0], goal) > kUnfinished ||
-                     ColorDistance(colors[i1], goal) > kUnfinished ||
-                     ColorDistance(colors[i2], goal) > kUnfinished;
+        bool rough =
+            !haveColors || !LooksDone(colors[i0]) || !LooksDone(colors[i1]) || !LooksDone(colors[i2]);
         Cell& k = cells[{static_cast<int>(std::floor(s.x / cell)), static_cast<int>(std::floor(s.y / cell))}];
         k.sum += gm::Vector2(s.x, s.y);
         k.depth += s.z;
@@ -418,7 +424,8 @@ struct AutoplayBot::Impl {
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
     for (const auto& [key, k] : cells) {
       unfinished += k.unfinished;
-      if (onlyUnfinished && k.unfinished == 0) continue;
+      // Going over, a cell with only a stray unworked triangle or two is not worth the stop.
+      if (onlyUnfinished && k.unfinished < kWorthAStop) continue;
       // A sweep goes through the cell; going over, the tool aims at what still looks unfinished in it.
       gm::Vector2 mean =
           onlyUnfinished ? k.roughSum / static_cast<float>(k.unfinished)
@@ -446,44 +453,102 @@ struct AutoplayBot::Impl {
     return out;
   }
 
-  // Whether the side of the car a stage shows looks finished: hardly a triangle of the paintable body there
-  // is still unworked (the eye's memory of the car, from every side).
-  bool Clean(Gearmend::RepairableObject& car, int side) const {
-    gm::Color goal = kPolished;
-    if (phase == 1)
-      if (Gearmend::ColorContainer* c = Manager::Color()) goal = c->value;
-    size_t rough = 0, all = 0;
+  // Whether a spot of the body looks as the phase's tool leaves it: the polisher's grey, or the paint.
+  bool LooksDone(const gm::Color& c) const {
+    if (phase != 1) return ColorDistance(c, Gearmend::Painter::BaseColor) <= kUnpolished;
+    Gearmend::ColorContainer* paint = Manager::Color();
+    return ColorDistance(c, paint ? paint->value : gm::Color::White()) <= kUnpainted;
+  }
+
+  // What the eye remembers of the car from every side: per side, the triangles of the paintable body there
+  // that still look unworked, and all the body's triangles.
+  std::array<size_t, 5> Unworked(Gearmend::RepairableObject& car, size_t& all) const {
+    std::array<size_t, 5> rough{};
+    all = 0;
     for (const Gearmend::MeshContainer& m : car.meshes)
       for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
         const uint32_t* i = &m.triangles[t];
         ++all;
-        if (ColorDistance(m.colors[i[0]], goal) <= kUnfinished &&
-            ColorDistance(m.colors[i[1]], goal) <= kUnfinished &&
-            ColorDistance(m.colors[i[2]], goal) <= kUnfinished)
-          continue;
-        if (InStage(side, (m.worldVertices[i[0]] + m.worldVertices[i[1]] + m.worldVertices[i[2]]) / 3.0f,
-                    car.roofY))
-          ++rough;
+        if (LooksDone(m.colors[i[0]]) && LooksDone(m.colors[i[1]]) && LooksDone(m.colors[i[2]])) continue;
+        gm::Vector3 g = (m.worldVertices[i[0]] + m.worldVertices[i[1]] + m.worldVertices[i[2]]) / 3.0f;
+        for (int side = 0; side < 5; ++side)
+          if (InStage(side, g, car.roofY)) ++rough[static_cast<size_t>(side)];
       }
-    return rough * kCleanShare < all;
+    return rough;
   }
 
-  // A stage gone over: on to the next with the stage control, or after every stage of the phase (painting
-  // skips the roof when it cannot be painted) the done button.
-  void LeaveLookedOver(Gearmend::RepairableObject& car, int p, int s) {
-    Release();
-    if (std::find(lookedOver.begin(), lookedOver.end(), s) == lookedOver.end()) lookedOver.push_back(s);
-    bool roof = p == 0 || car.roofPaintingAvailable;
-    if (lookedOver.size() < (roof ? 5u : 4u)) {
-      Press("nextStageButton");
-      return;
+  // Whether the side of the car a stage shows looks finished: hardly a triangle of the body there is
+  // unworked.
+  bool Clean(Gearmend::RepairableObject& car, int side) const {
+    size_t all = 0;
+    return Unworked(car, all)[static_cast<size_t>(side)] * kCleanShare < all;
+  }
+
+  // Starts looking the phase over: the sides worth going back to, those showing the most unworked spots
+  // first, until what the rest show is within the stars' room (painting has no roof side when the roof
+  // cannot be painted). None: the phase is confirmed at once.
+  void StartGoingOver(Gearmend::RepairableObject& car, int p) {
+    size_t all = 0;
+    std::array<size_t, 5> rough = Unworked(car, all);
+    std::vector<int> sides;
+    size_t left = 0;
+    for (int side = 0; side < 5; ++side) {
+      if (side == 2 && p == 1 && !car.roofPaintingAvailable) continue;
+      if (rough[static_cast<size_t>(side)] * kCleanShare < all) continue;
+      sides.push_back(side);
+      left += rough[static_cast<size_t>(side)];
     }
+    std::stable_sort(sides.begin(), sides.end(), [&](int a, int b) {
+      return rough[static_cast<size_t>(a)] > rough[static_cast<size_t>(b)];
+    });
+    toGoOver.clear();
+    for (int side : sides) {
+      if (left * kLeftShare < all) break;
+      toGoOver.push_back(side);
+      left -= rough[static_cast<size_t>(side)];
+    }
+    summary += Format("looking phase %.0f over: %.0f of 5 sides to go back to\n", p,
+                      static_cast<double>(toGoOver.size()));
+    goingOver = true;
+    if (toGoOver.empty()) FinishGoingOver(car, p);
+  }
+
+  void FinishGoingOver(Gearmend::RepairableObject& car, int p) {
     summary += Format(
         Manager::Fixing ? "fixing pass: phase %.0f gone over\n" : "phase %.0f looked over, precision %.4f\n",
         p, car.Precision());
     goingOver = false;
-    lookedOver.clear();
+    toGoOver.clear();
     wantDone = true;
+  }
+
+  // Steps of the stage control from one stage to another, forwards (painting passes the roof by when it
+  // cannot be painted).
+  static int StepsForward(int from, int to, bool roof) {
+    int steps = 0;
+    for (int s = from; s != to && steps < 5; ++steps) {
+      s = (s + 1) % 5;
+      if (s == 2 && !roof) s = 3;
+    }
+    return steps;
+  }
+
+  // A side gone over (or passed by): on with the stage control towards the nearest side still to go back
+  // to, or, with none left, the done button.
+  void LeaveLookedOver(Gearmend::RepairableObject& car, int p, int s) {
+    Release();
+    toGoOver.erase(std::remove(toGoOver.begin(), toGoOver.end(), s), toGoOver.end());
+    if (toGoOver.empty()) {
+      FinishGoingOver(car, p);
+      return;
+    }
+    bool roof = p == 0 || car.roofPaintingAvailable;
+    int forward = 5, backward = 5;
+    for (int side : toGoOver) {
+      forward = std::min(forward, StepsForward(s, side, roof));
+      backward = std::min(backward, StepsForward(side, s, roof));
+    }
+    Press(forward <= backward ? "nextStageButton" : "previousStageButton");
   }
 
   // Among points around aim (a grid of step pixels), the one whose ray from the camera meets the car closest
@@ -857,7 +922,9 @@ struct AutoplayBot::Impl {
       if (Press(wanted)) {
         if (wanted == video) ++carVideos;
         summary += std::string("car shop: ") +
-                   (wanted == free ? "a daily car for free" : wanted == video ? "a car for a video" : "bought for coins") +
+                   (wanted == free    ? "a daily car for free"
+                    : wanted == video ? "a car for a video"
+                                      : "bought for coins") +
                    "\n";
       }
       return status;
@@ -902,11 +969,11 @@ struct AutoplayBot::Impl {
     offerPage = 0;
     carVideos = 0;
     colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = memoryLogged = goingOver = false;
+    toGoOver.clear();
     // The last car's rig unloaded after its run: nothing of it stands for the next car's.
     dynoLoaded = dynoUnloaded = dynoRunning = dynoLeft = false;
     dynoSince = dynoDoneAt = -1;
     questsOpened = 0;
-    lookedOver.clear();
     colorTarget = rimSteps = -1;
     phase = stage = -1;
     step = Step::Start;
@@ -1018,13 +1085,15 @@ struct AutoplayBot::Impl {
           summary +=
               "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted\n";
         }
-        // Before confirming, a careful player looks the car over: with the stage control back at each stage,
-        // where no stage moves on by itself, the spots that still look unfinished, then done.
-        goingOver = true;
+        // Before confirming, a careful player looks the car over: with the stage control back at the sides
+        // that still show unworked spots, where no stage moves on by itself, those spots, then done.
+        StartGoingOver(*car, done);
       }
     }
-    if (Manager::Fixing && !fixingSeen)
+    if (Manager::Fixing && !fixingSeen) {
       summary += "quality control: video watched, fixing the missed spots\n";
+      StartGoingOver(*car, Manager::Phase());
+    }
     fixingSeen = Manager::Fixing;
     if (wantDone) return ConfirmPhase();
     if (Dialogs() || PickRim()) {
@@ -1066,8 +1135,8 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
-      // Going over, a side of the car that looks finished is passed by without waiting for the camera.
-      if ((goingOver || Manager::Fixing) && Clean(*car, s)) {
+      // Going over, a side not worth going back to is passed by without waiting for the camera.
+      if (goingOver && std::find(toGoOver.begin(), toGoOver.end(), s) == toGoOver.end()) {
         LeaveLookedOver(*car, p, s);
         return status;
       }
@@ -1082,8 +1151,9 @@ struct AutoplayBot::Impl {
       // Going over finished stages (the phase's look-over, or fixing missed spots after a video), where the
       // stages do not move on by themselves: a few passes over what still looks unfinished, then the stage
       // control's next stage, and after the last one the done button.
-      if (goingOver || Manager::Fixing) {
-        path = passes < kGoOverPasses ? Plan(*car, *cam, true) : std::vector<Target>{};
+      if (goingOver) {
+        path = passes < kGoOverPasses && (passes == 0 || !Clean(*car, s)) ? Plan(*car, *cam, true)
+                                                                          : std::vector<Target>{};
         // A pass that changed nothing will not be bettered by another (spots out of the tool's reach).
         if (passes > 0 && unfinished >= unfinishedBefore) path.clear();
         unfinishedBefore = unfinished;
@@ -1125,7 +1195,8 @@ struct AutoplayBot::Impl {
       return status;
     }
     float dt = gm::Time::deltaTime() > 0 ? gm::Time::deltaTime() : 1.0f / 60;
-    float stepPx = kToolSpeed * dt * target.pixelsPerMetre * (target.dwell > 0 ? kBetweenSpots : 1);
+    float speed = phase == 0 ? kPolishSpeed : kPaintSpeed;
+    float stepPx = speed * dt * target.pixelsPerMetre * (target.dwell > 0 ? kBetweenSpots : 1);
     gm::Vector2 d = target.tool - tool;
     float dist = glm::length(d);
     float jump = 3 * kRowSpacing * target.pixelsPerMetre;
