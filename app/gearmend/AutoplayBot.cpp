@@ -646,6 +646,15 @@ struct AutoplayBot::Impl {
     if (now_ - stageSince > kStageTimeout)
       return Fail(
           Format("the done button of phase %.0f could not be pressed for %.0f s", phase, kStageTimeout));
+    if (!Visible("doneButton") && Visible("tapToPlay")) {
+      // The done button comes with the car's first touch (fixing opens on the prompt again): a tap.
+      gm::Vector3 c = Gearmend::Control::ScreenCenter();
+      if (now_ - lastPress >= kBetweenPresses) {
+        HoldFinger({c.x, c.y});
+        lastPress = now_;
+      }
+      return status;
+    }
     if (Press("doneButton")) wantDone = false;
     return status;
   }
@@ -1109,10 +1118,7 @@ struct AutoplayBot::Impl {
         StartGoingOver(*car, done);
       }
     }
-    if (Manager::Fixing && !fixingSeen) {
-      summary += "quality control: video watched, fixing the missed spots\n";
-      StartGoingOver(*car, Manager::Phase());
-    }
+    if (Manager::Fixing && !fixingSeen) summary += "quality control: video watched, fixing the missed spots\n";
     fixingSeen = Manager::Fixing;
     if (wantDone) return ConfirmPhase();
     if (Dialogs() || PickRim()) {
@@ -1131,9 +1137,13 @@ struct AutoplayBot::Impl {
       if (phase >= 0)
         summary += Format("phase %.0f stage %.0f left at frame %.0f (%.2f s)\n", phase, stage,
                           static_cast<double>(Frame()), now);
+      // Fixing missed spots after a video goes over polishing and then painting again, where no stage moves
+      // on by itself.
+      bool fixingPhase = Manager::Fixing && p != phase && p <= 1;
       phase = p;
       stage = s;
       stageSince = now;
+      if (fixingPhase) StartGoingOver(*car, p);
       passes = 0;
       dwellUntil = -1;
       path.clear();

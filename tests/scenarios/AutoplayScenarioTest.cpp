@@ -38,8 +38,9 @@ int Max(const gm::Color32& c) {
 int Min(const gm::Color32& c) {
   return std::min({c.r, c.g, c.b});
 }
+// The catalogue's rust tints keep green at most 0.7 of red; a gold rim (green about 0.8 of red) is not rust.
 bool Rusty(const gm::Color32& c) {
-  return Max(c) > 25 && c.r == Max(c) && Max(c) - Min(c) > 0.5 * Max(c);
+  return Max(c) > 25 && c.r == Max(c) && Max(c) - Min(c) > 0.5 * Max(c) && c.g < 0.75 * c.r;
 }
 bool Primer(const gm::Color32& c) {
   return Max(c) > 80 && Max(c) < 215 && Max(c) - Min(c) < 0.25 * Max(c);
@@ -258,8 +259,14 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
 // last model's cached meshes wait for the next release).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
-  Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
+  Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data") + " --report " +
+                           Path("r.json"));
   ASSERT_EQ(run.code, 0) << run.output;
+  gm::Json report = ReadJson(dir / "r.json");
+  ASSERT_TRUE(report.is_object() && report["cars"].size() == 5u) << run.output;
+  // The bounds below lean on which car first changes its wheels.
+  for (size_t i = 0; i < 5; ++i)
+    ASSERT_EQ(report["cars"][i]["finished"]["wheels_changed"], i == 4) << report["cars"][i].dump(2);
   struct Held {
     double heap, gpu, objects;
   };
@@ -289,11 +296,16 @@ TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   // Nothing grows; a sample may be lower (a garage loaded by a level-up is not on the GPU until drawn).
   EXPECT_LE(after[4].gpu - after[1].gpu, kMegabyte);
   EXPECT_LE(after[4].objects, after[1].objects);
-  // The heap also carries what the software GL driver compiles for each draw state it has not seen yet
-  // (a new body style, the rims shop's first preview): about 15 MB at the first such car, held in the
-  // driver's own bounded cache, not ours (a heap profile shows nothing of the game's growing). So the heap
-  // is bounded loosely; the GPU holdings above are what catch a sold car left behind.
-  EXPECT_LT(after[4].heap - after[1].heap, 24 * kMegabyte) << run.output;
+  // The heap also carries what the software GL driver compiles for each draw state it has not seen yet,
+  // held in the driver's own bounded cache, not ours (a heap profile shows nothing of the game's growing).
+  // Cars 3 and 4 bring new bodies only: the heap stays within a few megabytes of car 2's, so a sold car left
+  // behind shows. The fifth car has the first wheel change, whose rims shop draws a preview of every rim the
+  // player browses (each a new draw state, 15 to 40 MB in all, by how many rims the seed browses); after it
+  // the heap stays level again (a longer run adds about 2 MB a new model). So that car is bounded loosely;
+  // the GPU holdings above are what catch a sold car left behind there.
+  for (size_t i = 2; i < 4; ++i)
+    EXPECT_LT(after[i].heap - after[1].heap, 3 * kMegabyte) << "car " << i + 1 << "\n" << run.output;
+  EXPECT_LT(after[4].heap - after[1].heap, 48 * kMegabyte) << run.output;
 }
 
 }  // namespace
