@@ -59,14 +59,16 @@ gm::Json KitReport::AdvertisingId() {
 gm::Json KitReport::CrossPromotion() {
   auto service = Core::GetService<CrossPromo::CrossPromoService>();
   if (!service) return nullptr;
-  gm::Json units = gm::Json::array(), events = gm::Json::array();
+  gm::Json units = gm::Json::array(), events = gm::Json::array(), served = gm::Json::array();
   for (int u = 0; u < 4; ++u)
     if (auto* c = service->GetController(static_cast<CrossPromo::AdUnit>(u)); c && c->IsAvailable())
       units.push_back(std::string(CrossPromo::AdUnitName(static_cast<CrossPromo::AdUnit>(u))));
   for (const auto& e : service->ReportedEvents())
     events.push_back(
         {{"kind", e.kind}, {"unit", std::string(CrossPromo::AdUnitName(e.unit))}, {"app", e.promotedAppId}});
-  return {{"started", service->HasStarted()}, {"units", units}, {"events", events}};
+  for (const auto& e : service->ServedAds())
+    served.push_back({{"unit", std::string(CrossPromo::AdUnitName(e.unit))}, {"app", e.promotedAppId}});
+  return {{"started", service->HasStarted()}, {"units", units}, {"served", served}, {"events", events}};
 }
 
 gm::Json KitReport::OpenedUrls() {

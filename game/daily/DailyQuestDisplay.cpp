@@ -6,6 +6,8 @@
 #include "game/daily/DailyQuestsWindow.h"
 #include "game/daily/Quest.h"
 #include "game/daily/RewardDisplay.h"
+#include "game/notifications/NotificationData.h"
+#include "game/notifications/NotificationsController.h"
 #include "game/screens/RewardAnimation.h"
 #include "game/screens/UserInterface.h"
 #include "platform/ui/Image.h"
@@ -54,9 +56,28 @@ void DailyQuestDisplay::OnClick() {
     if (UserInterface* ui = UserInterface::Find())
       if (ui->coinsAnimation) ui->coinsAnimation->Show(rectTransform(), 5);
     if (DailyQuestsWindow* w = _window.Get()) w->UpdateDisplays();
+    StopRoutine(_remind);
+    _remindPending = true;
+    _remind = StartRoutine(RemindLater());
   } else if (!q->IsCompleted()) {
     Show(descriptionPanel, !(descriptionPanel && descriptionPanel->activeSelf()));
   }
+}
+
+void DailyQuestDisplay::SendNotification() {
+  _remindPending = false;
+  if (notification) notification->Send();
+}
+
+gm::Routine DailyQuestDisplay::RemindLater() {
+  co_await gm::WaitRealSeconds(0.5);
+  SendNotification();
+}
+
+void DailyQuestDisplay::OnDisable() {
+  AlphaAnim::OnDisable();
+  // Not while the scene is torn down, when the controller may be gone already.
+  if (_remindPending && NotificationsController::Instance()) SendNotification();
 }
 
 }  // namespace Gearmend

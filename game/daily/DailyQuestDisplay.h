@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "game/screens/AlphaAnim.h"
 #include "platform/core/Ref.h"
 #include "platform/math/MathTypes.h"
@@ -12,6 +14,7 @@ class SvgImage;
 namespace Gearmend {
 
 class DailyQuestsWindow;
+class NotificationData;
 class Quest;
 class RewardDisplay;
 
@@ -26,16 +29,27 @@ class DailyQuestDisplay : public AlphaAnim {
   gm::Ref<gm::SceneObject> completionIndicator, claimButton, paddle, descriptionPanel;
   gm::Ref<RewardDisplay> rewardDisplay;
   gm::Ref<gm::SvgImage> icon;
+  // The reminder sent half a second after this card's claim (only with the player's consent).
+  std::shared_ptr<NotificationData> notification;
 
   // Shows the quest; the click is wired once when the card is built, so binding again adds nothing.
   void Bind(Quest* quest, DailyQuestsWindow* window);
   void Initialize();
   void OnClick();
+  void SendNotification();
   Quest* quest() const { return _quest.Get(); }
+
+ protected:
+  // A reminder still due when the window closes is sent at once rather than lost with the routine.
+  void OnDisable() override;
 
  private:
   gm::Ref<Quest> _quest;
+  gm::Routine RemindLater();
+
   gm::Ref<DailyQuestsWindow> _window;
+  gm::RoutineHandle _remind;
+  bool _remindPending = false;
 };
 
 }  // namespace Gearmend

@@ -10,6 +10,7 @@
 #include "game/daily/FeedbackPopup.h"
 #include "game/daily/QuestCatalogue.h"
 #include "game/daily/RewardDisplay.h"
+#include "game/notifications/Reminders.h"
 #include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -77,6 +78,7 @@ DailyQuestDisplay* Card(int i, gm::Transform* parent, DailyQuestsWindow* window)
   tap->SetTargetGraphic(d->background.Get());
   OnClick(tap, d, [](DailyQuestDisplay& x) { x.OnClick(); });
   (void)window;
+  d->notification = Reminders::Packed().dailyQuests;
   return d;
 }
 
@@ -108,6 +110,7 @@ DailyQuestsWindow* Window(gm::Transform* parent) {
   gm::Button* close =
       UiKit::MakeButton("closeButton", &area, kBottom, {0, 60}, {400, 100}, "CLOSE", UiKit::Neutral());
   OnClick(close, w, [](DailyQuestsWindow& x) { x.Hide(); });
+  w->notification = Reminders::Packed().dailyQuests;
   return w;
 }
 

@@ -7,6 +7,7 @@
 #include "game/daily/DailyQuests.h"
 #include "game/daily/Quest.h"
 #include "game/daily/RewardDisplay.h"
+#include "game/notifications/NotificationData.h"
 #include "game/screens/RewardAnimation.h"
 #include "game/screens/UserInterface.h"
 #include "platform/ui/Label.h"
@@ -61,6 +62,8 @@ void DailyQuestsWindow::UpdateDisplays() {
 }
 
 void DailyQuestsWindow::Hide() {
+  // Closed before the claim's reminder was due: send it now rather than lose it with the routine.
+  if (_remindPending) SendNotification();
   DailyObject::TimePassed.Remove(this, &DailyQuestsWindow::UpdateTimer);
   if (UserInterface* ui = UserInterface::Find())
     if (ui->hooks.crossPromotion) ui->hooks.crossPromotion(true);
@@ -77,7 +80,20 @@ void DailyQuestsWindow::Claim() {
   _anyToClaim = false;
   _wasClaimed = quests->allCompletedRewardWasClaimed();
   if (claimButton) claimButton->SetActive(false);
+  StopRoutine(_remind);
+  _remindPending = true;
+  _remind = StartRoutine(RemindLater());
   _hide = StartRoutine(HideLater());
+}
+
+void DailyQuestsWindow::SendNotification() {
+  _remindPending = false;
+  if (notification) notification->Send();
+}
+
+gm::Routine DailyQuestsWindow::RemindLater() {
+  co_await gm::WaitRealSeconds(0.45);
+  SendNotification();
 }
 
 gm::Routine DailyQuestsWindow::HideLater() {

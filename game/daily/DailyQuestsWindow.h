@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "game/screens/AlphaAnim.h"
@@ -12,6 +13,7 @@ class Label;
 namespace Gearmend {
 
 class DailyQuestDisplay;
+class NotificationData;
 class Quest;
 class RewardData;
 class RewardDisplay;
@@ -25,12 +27,15 @@ class DailyQuestsWindow : public AlphaAnim {
   gm::Ref<gm::Label> allCompletedProgressLabel;
   gm::Ref<RewardDisplay> allCompletedRewardDisplay;
   gm::Ref<gm::Label> timer;
+  // The reminder sent after a claim (scheduled only with the player's consent).
+  std::shared_ptr<NotificationData> notification;
 
   void Show(const std::vector<Quest*>& quests, const RewardData& allCompletedReward, bool wasClaimed);
   void UpdateDisplays();
   void Hide();
   // The claim button: everything claimable is paid at once, then the window closes.
   void Claim();
+  void SendNotification();
   void UpdateTimer(std::chrono::seconds timeLeft);
   bool Claimable() const;
 
@@ -39,9 +44,11 @@ class DailyQuestsWindow : public AlphaAnim {
 
  private:
   gm::Routine HideLater();
+  gm::Routine RemindLater();
 
   bool _allCompleted = false, _anyToClaim = false, _wasClaimed = false;
-  gm::RoutineHandle _hide;
+  gm::RoutineHandle _hide, _remind;
+  bool _remindPending = false;
 };
 
 }  // namespace Gearmend

@@ -425,6 +425,7 @@ InterfaceBuilder::Parts InterfaceBuilder::Build(gm::Camera* mainCamera) {
     Parameters* upgrades = ShopScreens::BuildParameters(panels);
     ObjectsShop* shop = ShopScreens::BuildObjectsShop(panels);
     RateUs* rate = ShopScreens::BuildRateUs(panels);
+    ShopScreens::BuildStoreNativeView(panels);
     ui->parameters = upgrades;
     ui->objectsShop = shop;
     ui->rateUs = rate;

@@ -13,6 +13,7 @@
 #include "game/screens/Colors.h"
 #include "game/screens/Dynamometer.h"
 #include "game/screens/DynoTest.h"
+#include "game/screens/HideOnAndroid.h"
 #include "game/screens/ObjectButton.h"
 #include "game/screens/ObjectsShop.h"
 #include "game/screens/ParameterButton.h"
@@ -21,6 +22,7 @@
 #include "game/screens/RimsShop.h"
 #include "game/screens/Scroller.h"
 #include "game/screens/SettingsButton.h"
+#include "game/screens/StoreNativeView.h"
 #include "game/screens/VibrationsControlButton.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Curve.h"
@@ -478,6 +480,13 @@ RateUs* ShopScreens::BuildRateUs(gm::Transform& canvas) {
   OnClick(accept, rate, [rate] { rate->Accept(); });
   OnClick(later, rate, [rate] { rate->Hide(false); });
   return Finish(rate);
+}
+
+gm::SceneObject& ShopScreens::BuildStoreNativeView(gm::Transform& canvas) {
+  gm::SceneObject& view = UiKit::Fill("storeNativeView", &canvas).sceneObject();
+  view.AddComponent<StoreNativeView>();
+  view.AddComponent<HideOnAndroid>();
+  return view;
 }
 
 // ---- the settings panel ----

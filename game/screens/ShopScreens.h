@@ -4,6 +4,7 @@
 
 namespace gm {
 class RectTransform;
+class SceneObject;
 class Transform;
 }  // namespace gm
 
@@ -49,6 +50,9 @@ class ShopScreens {
   static Parameters* BuildParameters(gm::Transform& canvas);
   static ObjectsShop* BuildObjectsShop(gm::Transform& canvas);
   static RateUs* BuildRateUs(gm::Transform& canvas);
+  // Where a platform with an in-game store page would show one ("storeNativeView", with StoreNativeView);
+  // this platform has none, so it carries HideOnAndroid and switches itself off once created.
+  static gm::SceneObject& BuildStoreNativeView(gm::Transform& canvas);
   // The settings button's sliding panel (under the HUD root, next to the button) with its vibration
   // switch; the panel starts closed. Returns the panel (one row of 130 at the top; a further switch goes
   // below it, with the panel and its shown position grown to match).

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <variant>
 
 #include "kit/plinth/ConsentLink.h"
 #include "kit/plinth/ImpressionQueue.h"
@@ -112,26 +114,51 @@ void AdImpressionTracker::Initialize() {
 
 void AdImpressionTracker::LoadQueue() {
   auto& prefs = gm::PreferenceStore::Instance();
+  // One change: a kill while the older form is taken over leaves that form whole, to be read again.
+  gm::PreferenceStore::Transaction change(prefs);
+  for (const gm::PreferenceStore::Entry& entry : prefs.All()) {
+    auto sequence = ImpressionQueue::RecordSequence(entry.key);
+    if (!sequence) continue;
+    const std::string* text = std::get_if<std::string>(&entry.value);
+    auto record = text ? ImpressionQueue::ParseRecord(*text) : std::nullopt;
+    // The largest sequence is refused: the next record's would wrap onto the first.
+    if (record && *sequence != UINT64_MAX) {
+      impressionList_.push_back(std::move(*record));
+      sequences_.push_back(*sequence);
+      nextSequence_ = std::max(nextSequence_, *sequence + 1);
+      continue;
+    }
+    const std::string aside = UnreadableQueueKey + entry.key.substr(ImpressionQueue::RecordPrefix.size() - 1);
+    gm::Console::Error("AdImpressionTracker :: Initialize :: stored impression record " + entry.key +
+                       " is not a JSON object, set aside under " + aside);
+    prefs.SetString(aside, text ? *text : std::string());
+    prefs.DeleteKey(entry.key);
+  }
   if (!prefs.HasKey(QueueKey)) return;
   const std::string text = prefs.GetString(QueueKey, "\x01");
   // A value of another type reads as the default, which is never valid JSON.
   ImpressionQueue::Read read = ImpressionQueue::Parse(text);
-  for (gm::Json& r : read.records) impressionList_.push_back(std::move(r));
+  for (gm::Json& r : read.records) Enqueue(std::move(r));
+  prefs.DeleteKey(QueueKey);
   if (read.problem.empty()) return;
   gm::Console::Error("AdImpressionTracker :: Initialize :: stored impression queue: " + read.problem + "; " +
-                     std::to_string(impressionList_.size()) + " records kept, the stored text is under " +
+                     std::to_string(read.records.size()) + " records kept, the stored text is under " +
                      UnreadableQueueKey);
-  gm::PreferenceStore::Transaction change(prefs);
   prefs.SetString(UnreadableQueueKey, text == "\x01" ? std::string() : text);
-  StoreQueue();
 }
 
-void AdImpressionTracker::StoreQueue() {
-  auto& prefs = gm::PreferenceStore::Instance();
-  if (impressionList_.empty())
-    prefs.DeleteKey(QueueKey);
-  else
-    prefs.SetString(QueueKey, ImpressionQueue::Serialize({impressionList_.begin(), impressionList_.end()}));
+void AdImpressionTracker::Enqueue(gm::Json record) {
+  const uint64_t sequence = nextSequence_++;
+  gm::PreferenceStore::Instance().SetString(ImpressionQueue::RecordKey(sequence),
+                                            ImpressionQueue::SerializeRecord(record));
+  impressionList_.push_back(std::move(record));
+  sequences_.push_back(sequence);
+}
+
+void AdImpressionTracker::Remove(size_t index) {
+  gm::PreferenceStore::Instance().DeleteKey(ImpressionQueue::RecordKey(sequences_[index]));
+  impressionList_.erase(impressionList_.begin() + static_cast<std::ptrdiff_t>(index));
+  sequences_.erase(sequences_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void AdImpressionTracker::TrackImpression(const gm::Json* record, const std::string& adMediation,
@@ -146,15 +173,16 @@ void AdImpressionTracker::TrackImpression(const gm::Json* record, const std::str
   full["appsflyer_id"] = RevenueAnalytics::AttributionId();
   full["server_version"] = ServerVersion;
   full["event_timestamp"] = UnixNowText();
-  impressionList_.push_back(std::move(full));
+  // The new record in and, past the limit, the oldest out: one change of the store.
+  gm::PreferenceStore::Transaction change;
+  Enqueue(std::move(full));
   if (impressionList_.size() > kMaxQueued) {
     // The oldest record that is not on its way out.
-    impressionList_.erase(impressionList_.begin() + (inFlight_ ? 1 : 0));
+    Remove(inFlight_ ? 1 : 0);
     ++counts.dropped;
     gm::Console::Warning("AdImpressionTracker :: TrackImpression :: more than " + std::to_string(kMaxQueued) +
                          " unsent records, the oldest is dropped");
   }
-  StoreQueue();
   StartSender();
 }
 
@@ -182,8 +210,8 @@ void AdImpressionTracker::Purge(const char* why) {
   if (impressionList_.empty()) return;
   gm::Console::Info("AdImpressionTracker :: " + std::to_string(impressionList_.size()) +
                     " unsent impression records deleted: " + why);
-  impressionList_.clear();
-  StoreQueue();
+  gm::PreferenceStore::Transaction change;
+  while (!impressionList_.empty()) Remove(impressionList_.size() - 1);
 }
 
 void AdImpressionTracker::StartSender() {
@@ -260,16 +288,14 @@ gm::Routine AdImpressionTracker::SendingImpressionData() {
       } else {
         gm::Console::Info(std::string(kTag) + "OK");
       }
-      impressionList_.pop_front();
+      Remove(0);
       ++counts.sent;
-      StoreQueue();
     } else if (response.error == gm::HttpError::None && RefusedAsMalformed(response.status)) {
       // Sending it again cannot succeed, and it would hold up every record behind it.
       gm::Console::Error(std::string(kTag) + "record refused as malformed (HTTP " +
                          std::to_string(response.status) + "), dropped");
-      impressionList_.pop_front();
+      Remove(0);
       ++counts.dropped;
-      StoreQueue();
     } else {
       failCount_ += 1;
       const double wait = RetryWait(failCount_);
@@ -293,7 +319,11 @@ gm::Json AdImpressionTracker::Report() {
     lifetime = t->lifetimeRevenue_;
   } else {
     auto& prefs = gm::PreferenceStore::Instance();
-    if (prefs.HasKey(QueueKey)) queued = ImpressionQueue::Parse(prefs.GetString(QueueKey)).records.size();
+    for (const gm::PreferenceStore::Entry& entry : prefs.All())
+      if (ImpressionQueue::RecordSequence(entry.key) && std::holds_alternative<std::string>(entry.value) &&
+          ImpressionQueue::ParseRecord(std::get<std::string>(entry.value)))
+        ++queued;
+    if (prefs.HasKey(QueueKey)) queued += ImpressionQueue::Parse(prefs.GetString(QueueKey)).records.size();
     lifetime = ParseInvariant(prefs.GetString(LifetimeRevenueKey, "0")).value_or(0);
   }
   gm::Json reached = gm::Json::array();

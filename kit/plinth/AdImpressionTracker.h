@@ -16,16 +16,19 @@ class HttpTransfer;
 namespace Tarnwick {
 
 // Impression-level ad revenue: every paid impression becomes a record in a queue kept in the preference
-// store (a killed game loses none), posted one at a time as JSON to the impression-data server
+// store, one entry per record (a killed game loses none, and a change writes one entry), posted one at a time
+// as JSON to the impression-data server
 // ("servers.impressions") and removed on a 200 answer; the lifetime revenue sends a once-only event at each
 // floor it passes. Records leave the device only with the analytics consent granted; denied, none is kept.
 // Main thread only.
 class AdImpressionTracker : public gm::Component {
  public:
   static constexpr const char* ServerVersion = "v1";
+  // The whole queue as one JSON array, as older builds stored it: read, queued and removed at Initialize.
   static constexpr const char* QueueKey = "MP_IMP_LIST";
   static constexpr const char* LifetimeRevenueKey = "PLINTH_LIFETIME_REVENUE";
-  // An unreadable stored queue is moved here as it was, for a person to look at.
+  // An unreadable stored queue is moved here as it was, for a person to look at (an unreadable record
+  // entry under this key, "." and its sequence number).
   static constexpr const char* UnreadableQueueKey = "MP_IMP_LIST_UNREADABLE";
   static constexpr const char* RevenueEventPrefix = "ad_revenue_over_";
   static constexpr std::array<double, 7> revenueFloors = {0.1, 0.2, 0.3, 0.4, 0.5, 1.0, 2.0};
@@ -64,7 +67,9 @@ class AdImpressionTracker : public gm::Component {
  private:
   struct Attempt;
   void LoadQueue();
-  void StoreQueue();
+  // Appends a record to the queue and the store; removes the record at index from both.
+  void Enqueue(gm::Json record);
+  void Remove(size_t index);
   void AddRevenue(std::optional<double> revenue);
   void StartSender();
   void OnConsentChanged(int type, int status);
@@ -72,6 +77,8 @@ class AdImpressionTracker : public gm::Component {
   gm::Routine SendingImpressionData();
 
   std::deque<gm::Json> impressionList_;
+  std::deque<uint64_t> sequences_;  // each record's store entry (ImpressionQueue::RecordKey)
+  uint64_t nextSequence_ = 0;
   double failCount_ = 0;
   bool impressionSending_ = false;
   bool inFlight_ = false;

@@ -48,7 +48,13 @@ void BannerMechanism::SetAdsProvider(IAdsProvider* provider) {
   adsProvider_ = provider;
   if (!provider) return;
   provider->BannerShowEvent.Add(this, &BannerMechanism::CatchBanner);
-  // A banner asked for before the ads were ready is shown now.
+  // The wait for the provider ends here: a banner asked for before it came is shown now, unless it was
+  // hidden meanwhile or a full-screen ad is up (that ad's end shows it).
+  bannerQueued_ = false;
+  ShowWishedBanner();
+}
+
+void BannerMechanism::ShowWishedBanner() {
   if (bannerShouldBeShowed_ && !bannerOnScreen_ && !interstitialOnScreen_) ShowBanner();
 }
 
@@ -91,9 +97,9 @@ void BannerMechanism::ShowBanner() {
     adsProvider_->ShowBanner();
     bannerOnScreen_ = true;
     ++count_;
-  } else if (!bannerQueued_) {
+  } else {
+    // Shown, and counted, when the facade hands the provider over.
     bannerQueued_ = true;
-    StartRoutine(WaitForProvider());
   }
 }
 
@@ -106,16 +112,6 @@ void BannerMechanism::ShowCpBanner() {
     currentlyDisplayedCrossPromoBanner_->Show();
   }
   if (adsProvider_) adsProvider_->HideBanner();
-  bannerOnScreen_ = true;
-  ++count_;
-}
-
-gm::Routine BannerMechanism::WaitForProvider() {
-  while (!(adsProvider_)) co_await gm::WaitRealSeconds(1.0);
-  bannerQueued_ = false;
-  // The wish may have gone, or a full-screen ad come, while waiting.
-  if (!bannerShouldBeShowed_ || bannerOnScreen_ || interstitialOnScreen_) co_return;
-  adsProvider_->ShowBanner();
   bannerOnScreen_ = true;
   ++count_;
 }
@@ -156,7 +152,7 @@ void BannerMechanism::FullscreenAdShowed() {
 
 void BannerMechanism::AfterFullscreenAd() {
   interstitialOnScreen_ = false;
-  if (bannerShouldBeShowed_ && !bannerOnScreen_) ShowBanner();
+  ShowWishedBanner();
 }
 
 void BannerMechanism::CatchBanner() {

@@ -29,6 +29,7 @@ class BannerMechanism : public gm::Component {
   bool bannerShouldBeShowed() const { return bannerShouldBeShowed_; }
   bool interstitialOnScreen() const { return interstitialOnScreen_; }
   bool quollOnScreen() const { return quollOnScreen_; }
+  bool bannerQueued() const { return bannerQueued_; }
   int count() const { return count_; }
   float refreshTimer() const { return refreshTimer_; }
 
@@ -39,7 +40,7 @@ class BannerMechanism : public gm::Component {
   void OnUpdate() override;
 
  private:
-  gm::Routine WaitForProvider();
+  void ShowWishedBanner();
   void ShowCpBanner();
   void OnCpBannerShown() { BannerShown.Raise(); }
 

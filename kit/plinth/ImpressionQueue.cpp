@@ -1,5 +1,8 @@
 #include "kit/plinth/ImpressionQueue.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "platform/json/JsonReader.h"
 
 namespace Tarnwick {
@@ -36,6 +39,29 @@ std::string ImpressionQueue::Serialize(const std::vector<gm::Json>& records) {
 
 std::string ImpressionQueue::SerializeRecord(const gm::Json& record) {
   return record.dump(-1, ' ', false, gm::Json::error_handler_t::replace);
+}
+
+std::optional<gm::Json> ImpressionQueue::ParseRecord(std::string_view text) {
+  gm::Json record;
+  std::string error;
+  if (!gm::JsonReader::Parse(text, record, error) || !record.is_object()) return std::nullopt;
+  return record;
+}
+
+std::string ImpressionQueue::RecordKey(uint64_t sequence) {
+  char digits[21];
+  std::snprintf(digits, sizeof digits, "%020llu", static_cast<unsigned long long>(sequence));
+  return std::string(RecordPrefix) + digits;
+}
+
+std::optional<uint64_t> ImpressionQueue::RecordSequence(std::string_view key) {
+  if (key.size() != RecordPrefix.size() + 20 || key.substr(0, RecordPrefix.size()) != RecordPrefix)
+    return std::nullopt;
+  std::string_view digits = key.substr(RecordPrefix.size());
+  uint64_t sequence = 0;
+  auto result = std::from_chars(digits.data(), digits.data() + digits.size(), sequence);
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
+  return sequence;
 }
 
 }  // namespace Tarnwick

@@ -1,31 +1,9 @@
 #include "kit/plinth/InterstitialMechanism.h"
 
-#include "kit/halvix/core/Core.h"
 #include "kit/plinth/BannerMechanism.h"
-#include "kit/plinth/CrossPromotionLink.h"
 #include "kit/plinth/Plinth.h"
-#include "kit/plinth/RemoteValue.h"
 
 namespace Tarnwick {
-
-namespace {
-enum { kFail, kHidden, kShowFailed };
-}
-
-void InterstitialMechanism::Initialize() {
-  if (initialized_) return;
-  initialized_ = true;
-  if (auto remote = RemoteConfigLink::Get()) {
-    if (remote->IsRemoteConfigLoaded()) GetConfiguration(remote->RemoteConfig());
-    remoteSub_ = remote->RemoteConfigLoadingSucceeded.Subscribe(
-        [this](const RemoteConfigLink::Values& v) { GetConfiguration(v); }, this);
-  }
-  Halvix::Core::WillDeinitialize.Add(this, &InterstitialMechanism::DeinitializeCrossPromo);
-}
-
-void InterstitialMechanism::OnDestroy() {
-  DestroyCpInterstitial();
-}
 
 void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
   if (adsProvider_ || !provider) return;
@@ -36,67 +14,19 @@ void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
   provider->AdFailEvent.Add(this, &InterstitialMechanism::OnProviderFail);
 }
 
-void InterstitialMechanism::GetConfiguration(const RemoteConfigLink::Values&) {
-  if (Plinth::GetParameter("CpInterstitialPossibleFirst") == "TRUE") firstNonCPFired_ = true;
-  std::string interval = Plinth::GetParameter("QuollInterstitialInterval");
-  if (interval.empty()) return;
-  cpInterstitialInterval_ = RemoteValue::Parse(interval).value_or(0);
-  if (cpInterstitialInterval_ > 0 && !cpInterstitial_ && firstNonCPFired_) LoadCpInterstitial();
-}
-
-void InterstitialMechanism::LoadCpInterstitial() {
-  if (cpInterstitialInterval_ < 0) return;
-  DestroyCpInterstitial();
-  cpInterstitial_ = CrossPromotionLink::GetAd(CrossPromotionLink::AdUnit::Interstitial);
-  if (!cpInterstitial_) return;
-  cpInterstitial_->Clicked.Add(this, &InterstitialMechanism::OnProviderClick);
-  cpInterstitial_->Shown.Add(this, &InterstitialMechanism::OnCpShown);
-  cpInterstitial_->Hidden.Add(this, &InterstitialMechanism::OnCpHidden);
-  cpInterstitial_->ShowFailed.Add(this, &InterstitialMechanism::OnCpShowFailed);
-}
-
-// Safe without an ad (core deinitialisation calls it whenever it comes).
-void InterstitialMechanism::DestroyCpInterstitial() {
-  if (!cpInterstitial_) return;
-  cpInterstitial_->Clicked.Remove(this, &InterstitialMechanism::OnProviderClick);
-  cpInterstitial_->Shown.Remove(this, &InterstitialMechanism::OnCpShown);
-  cpInterstitial_->Hidden.Remove(this, &InterstitialMechanism::OnCpHidden);
-  cpInterstitial_->ShowFailed.Remove(this, &InterstitialMechanism::OnCpShowFailed);
-  cpInterstitial_->Destroy();
-  cpInterstitial_.reset();
-}
-
-void InterstitialMechanism::DeinitializeCrossPromo() {
-  DestroyCpInterstitial();
-}
-
-bool InterstitialMechanism::IsCpInterstitalReady() {
-  if (cpInterstitial_) return true;
-  LoadCpInterstitial();
-  return cpInterstitial_ != nullptr;
-}
-
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
   if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) return true;
   if (!firstNonCPFired_) return false;
-  return IsCpInterstitalReady();
+  return IsCpReady();
 }
 
 void InterstitialMechanism::StartCachingInterstitial() {
   if (adsProvider_) adsProvider_->StartCachingInterstitial();
 }
 
-bool InterstitialMechanism::ShowCp() {
-  if (!cpInterstitial_) LoadCpInterstitial();
-  if (!cpInterstitial_) return false;
-  normalAdsCounter_ = 0;
-  cpInterstitial_->Show();
-  return true;
-}
-
 void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
   lastPlacement_ = placement;
-  if (cpInterstitialInterval_ > 0 && normalAdsCounter_ + 1 >= cpInterstitialInterval_ && ShowCp()) {
+  if (cpInterval_ > 0 && normalAdsCounter_ + 1 >= cpInterval_ && ShowCp()) {
     firstNonCPFired_ = true;
     return;
   }
@@ -105,8 +35,8 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
     adsProvider_->ShowAdWithLocation(placement);
     return;
   }
-  if (cpInterstitialInterval_ >= 0 && ShowCp()) return;
-  StartRoutine(AtEndOfFrame(kFail));
+  if (cpInterval_ >= 0 && ShowCp()) return;
+  FailAtEndOfFrame();
 }
 
 void InterstitialMechanism::OnProviderClose() {
@@ -130,27 +60,18 @@ void InterstitialMechanism::OnCpShown() {
   InterstitialDisplayEvent.Raise(lastPlacement_);
 }
 
-void InterstitialMechanism::OnCpHidden() {
-  StartRoutine(AtEndOfFrame(kHidden));
-}
-
-void InterstitialMechanism::OnCpShowFailed() {
-  StartRoutine(AtEndOfFrame(kShowFailed));
-}
-
-gm::Routine InterstitialMechanism::AtEndOfFrame(int what) {
-  co_await gm::EndOfFrame();
-  switch (what) {
-    case kFail:
+void InterstitialMechanism::Settle(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Fail:
       InterstitialFailEvent.Raise();
       break;
-    case kHidden:
-      DestroyCpInterstitial();
+    case Outcome::Hidden:
+      DestroyCp();
       RestoreBanner();
       InterstitialCloseEvent.Raise();
       break;
-    case kShowFailed:
-      DestroyCpInterstitial();
+    case Outcome::ShowFailed:
+      DestroyCp();
       RestoreBanner();
       InterstitialFailEvent.Raise();
       break;

@@ -1,35 +1,28 @@
 #pragma once
-#include <memory>
 #include <string>
 
-#include "kit/plinth/IAd.h"
-#include "kit/plinth/IAdsProvider.h"
-#include "kit/plinth/RemoteConfigLink.h"
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
+#include "kit/plinth/FullscreenAdMechanism.h"
 
 namespace Tarnwick {
 
 // Chooses for each interstitial request between the provider's interstitial and a cross-promotion one
 // (every n-th turn by "QuollInterstitialInterval", and as the fallback), keeps the banner out of the way of
 // a cross-promotion interstitial, and reports the outcome as one set of events.
-class InterstitialMechanism : public gm::Component {
+class InterstitialMechanism : public FullscreenAdMechanism {
  public:
-  void Initialize();
-  IAdsProvider* AdsProvider() const { return adsProvider_; }
+  InterstitialMechanism()
+      : FullscreenAdMechanism({CrossPromotionLink::AdUnit::Interstitial, "CpInterstitialPossibleFirst",
+                               "QuollInterstitialInterval"}) {}
   void SetAdsProvider(IAdsProvider* provider);
 
   bool IsInterstitialReady(const std::string& placement);
   void ShowInterstitial(const std::string& placement);
   void StartCachingInterstitial();
-  void LoadCpInterstitial();
-  bool IsCpInterstitalReady();
-  void DestroyCpInterstitial();
-  void GetConfiguration(const RemoteConfigLink::Values& values);
-  void DeinitializeCrossPromo();
+  void LoadCpInterstitial() { LoadCp(); }
+  bool IsCpInterstitalReady() { return IsCpReady(); }
+  void DestroyCpInterstitial() { DestroyCp(); }
 
-  int cpInterstitialInterval() const { return cpInterstitialInterval_; }
-  bool firstNonCPFired() const { return firstNonCPFired_; }
+  int cpInterstitialInterval() const { return cpInterval_; }
 
   gm::Event<> InterstitialCloseEvent;
   gm::Event<std::string> InterstitialDisplayEvent;
@@ -37,29 +30,18 @@ class InterstitialMechanism : public gm::Component {
   gm::Event<> InterstitialFailEvent;
 
  protected:
-  void OnDestroy() override;
+  void OnCpClicked() override { InterstitialClickEvent.Raise(); }
+  void OnCpShown() override;
+  void Settle(Outcome outcome) override;
 
  private:
   void OnProviderClose();
   void OnProviderClick() { InterstitialClickEvent.Raise(); }
   void OnProviderDisplay(std::string p) { InterstitialDisplayEvent.Raise(p); }
   void OnProviderFail() { InterstitialFailEvent.Raise(); }
-  void OnCpShown();
-  void OnCpHidden();
-  void OnCpShowFailed();
   void RestoreBanner();
-  bool ShowCp();
-  gm::Routine AtEndOfFrame(int what);
 
-  IAdsProvider* adsProvider_ = nullptr;
-  std::shared_ptr<IAd> cpInterstitial_;
-  int cpInterstitialInterval_ = 0;
-  int normalAdsCounter_ = 0;
-  bool firstNonCPFired_ = false;
-  bool initialized_ = false;
   bool showBannerAgain_ = false;
-  std::string lastPlacement_;
-  uint64_t remoteSub_ = 0;
 };
 
 }  // namespace Tarnwick

@@ -1,34 +1,27 @@
 #pragma once
-#include <memory>
 #include <string>
 
-#include "kit/plinth/IAd.h"
-#include "kit/plinth/IAdsProvider.h"
-#include "kit/plinth/RemoteConfigLink.h"
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
+#include "kit/plinth/FullscreenAdMechanism.h"
 
 namespace Tarnwick {
 
 // Chooses for each rewarded request between the provider's video and a cross-promotion video (every n-th
 // turn by "QuollRewardedInterval", and as the fallback) and reports either outcome as one set of events.
-class RewardedMechanism : public gm::Component {
+class RewardedMechanism : public FullscreenAdMechanism {
  public:
-  void Initialize();
-  IAdsProvider* AdsProvider() const { return adsProvider_; }
+  RewardedMechanism()
+      : FullscreenAdMechanism(
+            {CrossPromotionLink::AdUnit::Rewarded, "CpRewardedPossibleFirst", "QuollRewardedInterval"}) {}
   void SetAdsProvider(IAdsProvider* provider);
 
   bool IsRewardedReady(const std::string& placement, bool withCP);
   bool IsRewardedShowed();
   void ShowRewarded(const std::string& placement);
-  bool IsCpRewardedReady();
-  void LoadCpRewarded();
-  void DestroyCpRewarded();
-  void GetConfiguration(const RemoteConfigLink::Values& values);
-  void DeinitializeCrossPromo();
+  bool IsCpRewardedReady() { return IsCpReady(); }
+  void LoadCpRewarded() { LoadCp(); }
+  void DestroyCpRewarded() { DestroyCp(); }
 
-  int cpRewardedInterval() const { return cpRewardedInterval_; }
-  bool firstNonCPFired() const { return firstNonCPFired_; }
+  int cpRewardedInterval() const { return cpInterval_; }
 
   gm::Event<> VideoCachedSuccessfulEvent;
   gm::Event<std::string> VideoDisplayEvent;
@@ -38,7 +31,9 @@ class RewardedMechanism : public gm::Component {
   gm::Event<> VideoClickEvent;
 
  protected:
-  void OnDestroy() override;
+  void OnCpClicked() override { VideoClickEvent.Raise(); }
+  void OnCpShown() override { VideoDisplayEvent.Raise(lastPlacement_); }
+  void Settle(Outcome outcome) override;
 
  private:
   void OnVideoCachedSuccessfulEvent() { VideoCachedSuccessfulEvent.Raise(); }
@@ -47,20 +42,6 @@ class RewardedMechanism : public gm::Component {
   void OnVideoFailEvent(std::string p) { VideoFailEvent.Raise(p); }
   void OnVideoCanceledEvent() { VideoCanceledEvent.Raise(); }
   void OnVideoClickEvent() { VideoClickEvent.Raise(); }
-  void OnCpShown();
-  void OnCpHidden();
-  void OnCpShowFailed();
-  bool ShowCp();
-  gm::Routine AtEndOfFrame(int what);
-
-  IAdsProvider* adsProvider_ = nullptr;
-  std::shared_ptr<IAd> cpRewarded_;
-  int cpRewardedInterval_ = 0;
-  int normalAdsCounter_ = 0;
-  bool firstNonCPFired_ = false;
-  bool initialized_ = false;
-  std::string lastPlacement_;
-  uint64_t remoteSub_ = 0;
 };
 
 }  // namespace Tarnwick

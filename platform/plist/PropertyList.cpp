@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -15,14 +17,33 @@ struct PlistDeleter {
   void operator()(plist_t p) const { plist_free(p); }
 };
 
-std::optional<std::string> Text(plist_t node) {
+// libplist asserts (aborting the process) when a string or key it hands out as a C string holds a NUL,
+// which a damaged file can carry in both the XML and the binary form. Strings are read with their length
+// here, and keys are checked before libplist is asked for them.
+bool HasNul(const char* bytes, uint64_t length) {
+  return bytes && length > 0 && std::memchr(bytes, '\0', static_cast<size_t>(length)) != nullptr;
+}
+
+// libplist has no length-aware reader for keys; its XML writer copies a key with its full length, so a NUL
+// in the key shows up in the written text.
+bool KeyHasNul(plist_t keyNode) {
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(keyNode, &xml, &length);
+  bool nul = !xml || HasNul(xml, length);
+  plist_to_xml_free(xml);
+  return nul;
+}
+
+// The value as text; nullopt for the kinds left out. `nul` is set for a string holding a NUL.
+std::optional<std::string> Text(plist_t node, bool& nul) {
   switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      std::string out = s ? s : "";
-      free(s);
-      return out;
+      uint64_t length = 0;
+      const char* s = plist_get_string_ptr(node, &length);
+      nul = HasNul(s, length);
+      if (nul || !s) return std::string();
+      return std::string(s, static_cast<size_t>(length));
     }
     case PLIST_BOOLEAN: {
       uint8_t b = 0;
@@ -70,16 +91,29 @@ std::optional<PropertyList::Dictionary> PropertyList::Parse(std::string_view byt
   Dictionary out;
   plist_dict_iter it = nullptr;
   plist_dict_new_iter(raw, &it);
+  std::unique_ptr<void, decltype(&free)> iter(it, &free);
   for (;;) {
-    char* key = nullptr;
     plist_t value = nullptr;
-    plist_dict_next_item(raw, it, &key, &value);
-    if (!key) break;
-    std::string k = key;
+    plist_dict_next_item(raw, it, nullptr, &value);
+    if (!value) break;
+    plist_t keyNode = plist_dict_item_get_key(value);
+    if (!keyNode || KeyHasNul(keyNode)) {
+      error = "a key of the property list holds a NUL character";
+      return std::nullopt;
+    }
+    char* key = nullptr;
+    plist_get_key_val(keyNode, &key);
+    std::string k = key ? key : "";
     free(key);
-    if (auto t = Text(value)) out[k] = *t;
+    bool nul = false;
+    std::optional<std::string> text = Text(value, nul);
+    if (nul) {
+      // The key names the entry; the value may be a secret and is never shown.
+      error = "the property list's value of '" + k + "' holds a NUL character";
+      return std::nullopt;
+    }
+    if (text) out[k] = std::move(*text);
   }
-  free(it);
   return out;
 }
 

@@ -3,50 +3,30 @@
 // it recovers, and a server that is down leaves everything queued for the next run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/json/Json.h"
-#include "support/GearmendProcess.h"
+#include "support/GearmendRun.h"
 #include "tools/analytics_server/AnalyticsServer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using gm::testing::RunGearmend;
-
 class AnalyticsCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gearmend-analytics-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  // A headless run on the data folder "data" with the analytics server url; returns the report.
+  // A headless run on the data folder with the analytics server at url; its report (named run).
   gm::Json Run(const std::string& url, const std::string& data, const std::string& run,
                const std::string& extra) {
-    std::ofstream(dir_ / (run + "-settings.json"))
-        << R"({"servers": {"analytics": ")" << url
-        << R"("}, "consent": {"answer": "accept", "after_s": 0.5}, "analytics": {"flush_s": 0.5}})";
-    auto r = RunGearmend("--headless " + extra + " --data-dir " + Path(data) + " --report " +
-                         Path(run + ".json") + " --settings " + Path(run + "-settings.json"));
-    EXPECT_EQ(r.code, 0) << r.output;
-    std::ifstream in(dir_ / (run + ".json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return gm::Json::parse(text.str(), nullptr, false);
+    return dir_
+        .Headless({.args = extra,
+                   .data = data,
+                   .settings = R"({"servers": {"analytics": ")" + url +
+                               R"("}, "consent": {"answer": "accept", "after_s": 0.5}, "analytics": )"
+                               R"({"flush_s": 0.5}})",
+                   .report = run})
+        .report;
   }
   static std::vector<gm::Json> Events(const std::vector<gm::Json>& records) {
     std::vector<gm::Json> out;
@@ -59,7 +39,7 @@ class AnalyticsCli : public ::testing::Test {
     for (const auto& e : events) n += e["name"] == name;
     return n;
   }
-  fs::path dir_;
+  gm::testing::GearmendRunDir dir_{"gearmend-analytics"};
 };
 
 TEST_F(AnalyticsCli, ACarPlayedThroughSendsItsEventsInOrderWithTheirFieldsAfterTheGrant) {

@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "platform/json/Json.h"
-#include "support/GearmendProcess.h"
+#include "support/GearmendRun.h"
 #include "support/TestOutput.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using gm::testing::RunGearmend;
-
-gm::Json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return gm::Json::parse(s.str(), nullptr, false);
-}
 
 // Quest name -> its report entry.
 std::map<std::string, gm::Json> ByName(const gm::Json& report) {
@@ -33,27 +23,21 @@ std::map<std::string, gm::Json> ByName(const gm::Json& report) {
 // Runs on one data folder across days: a car played over midnight, the same day again, then the next day
 // with the quests window open (its picture goes to test-output/daily).
 TEST(DailyQuestsCli, TheDaysQuestsLastTheirDayAndTheNextDayBringsNewOnes) {
-  const fs::path dir = fs::temp_directory_path() / ("gearmend-daily-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string data = (dir / "data").string();
-  ASSERT_EQ(gm::testing::SeedConsent(data).code, 0);
+  gm::testing::GearmendRunDir dir("gearmend-daily");
+  dir.SeedConsent();
   auto run = [&](const std::string& args, const std::string& report) {
-    auto r =
-        RunGearmend("--headless " + args + " --report " + (dir / report).string() + " --data-dir " + data);
-    EXPECT_EQ(r.code, 0) << r.output;
-    return ReadJson(dir / report);
+    return dir.Headless({.args = args, .report = report}).report;
   };
 
   // The car is sold after midnight: the quests are the 25th's, drawn when the day changed.
-  gm::Json night = run("--now 2026-12-24T23:59:30 --autoplay 1", "night.json");
+  gm::Json night = run("--now 2026-12-24T23:59:30 --autoplay 1", "night");
   ASSERT_TRUE(night.is_object());
   EXPECT_EQ(night["daily"]["now"].get<std::string>().substr(0, 10), "2026-12-25");
   EXPECT_EQ(night["prefs"]["last_day_save_daily_quests"].get<std::string>().substr(0, 10), "2026-12-25");
   ASSERT_EQ(night["daily"]["quests"].size(), 3u) << night["daily"].dump(2);
 
   // The same day later: the same quests go on, with their progress.
-  gm::Json morning = run("--now 2026-12-25T08:00:00 --autoplay 1", "morning.json");
+  gm::Json morning = run("--now 2026-12-25T08:00:00 --autoplay 1", "morning");
   auto before = ByName(night), same = ByName(morning);
   ASSERT_EQ(same.size(), 3u);
   int progress = 0;
@@ -71,8 +55,7 @@ TEST(DailyQuestsCli, TheDaysQuestsLastTheirDayAndTheNextDayBringsNewOnes) {
   std::ofstream(out / "daily_quests.json") << R"([{"wait": {"object": "dailyQuestsIcon"}, "timeout": 30},
     {"seconds": 1}, {"click": "dailyQuestsIcon"}, {"wait": {"object": "dailyQuestsWindow/timer"}},
     {"seconds": 1}, {"screenshot": "daily_quests.png"}])";
-  gm::Json next =
-      run("--now 2026-12-26T09:30:00 --script " + (out / "daily_quests.json").string(), "next.json");
+  gm::Json next = run("--now 2026-12-26T09:30:00 --script " + (out / "daily_quests.json").string(), "next");
   EXPECT_EQ(next["prefs"]["last_day_save_daily_quests"].get<std::string>().substr(0, 10), "2026-12-26");
   ASSERT_EQ(next["daily"]["quests"].size(), 3u);
   for (const gm::Json& q : next["daily"]["quests"]) {
@@ -82,7 +65,6 @@ TEST(DailyQuestsCli, TheDaysQuestsLastTheirDayAndTheNextDayBringsNewOnes) {
   }
   EXPECT_EQ(next["prefs"]["all_completed_reward_was_claimed"], "False");
   EXPECT_GT(fs::file_size(out / "daily_quests.png"), 10000u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/gearmend/CarLog.h"
 #include "app/gearmend/GameHooks.h"
 #include "platform/json/Json.h"
-#include "support/GearmendProcess.h"
+#include "support/GearmendRun.h"
 
 namespace {
 
@@ -25,22 +25,11 @@ using gm::testing::RunGearmend;
 
 class GearmendCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("gearmend-cli-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  void Write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
-  gm::Json ReadJson(const std::string& name) const {
-    std::ifstream in(dir / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return gm::Json::parse(s.str());
-  }
-  fs::path dir;
+  std::string Path(const std::string& name) const { return files_.Path(name); }
+  void Write(const std::string& name, const std::string& text) const { files_.Write(name, text); }
+  gm::Json ReadJson(const std::string& name) const { return files_.ReadJson(name); }
+  gm::testing::GearmendRunDir files_{"gearmend-cli"};
+  const fs::path& dir = files_.Dir();
 };
 
 TEST_F(GearmendCli, HeadlessRunReportsFramesAndSimulatedSeconds) {
@@ -66,8 +55,8 @@ TEST_F(GearmendCli, NowStartsTheLocalClockWhichAdvancesWithTheRun) {
       {"2026-12-24T08:00:00Z", 0, "2026-12-24T08:00:00Z"},
   };
   for (const auto& c : cases) {
-    auto r = RunGearmend("--headless --now " + c.now + " --frames " + std::to_string(c.frames) + " --report " +
-                         Path("r.json") + " --data-dir " + Path("data"));
+    auto r = RunGearmend("--headless --now " + c.now + " --frames " + std::to_string(c.frames) +
+                         " --report " + Path("r.json") + " --data-dir " + Path("data"));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(ReadJson("r.json")["daily"]["now"], c.expected) << c.now;
   }
@@ -146,9 +135,9 @@ TEST_F(GearmendCli, HelpDescribesEveryFlagAndVersionNamesTheBuild) {
   ASSERT_EQ(help.code, 0) << help.output;
   EXPECT_EQ(RunGearmend("-h").output, help.output);
   // Each flag with its value's name and a description on its line.
-  for (const char* flag :
-       {"--headless", "--data-dir DIR", "--seed N", "--fps N", "--frames N", "--size WxH", "--script FILE",
-        "--report FILE", "--screenshot FILE", "--settings FILE", "--autoplay N", "--now DATETIME", "--version"}) {
+  for (const char* flag : {"--headless", "--data-dir DIR", "--seed N", "--fps N", "--frames N", "--size WxH",
+                           "--script FILE", "--report FILE", "--screenshot FILE", "--settings FILE",
+                           "--autoplay N", "--now DATETIME", "--version"}) {
     size_t at = help.output.find(std::string("  ") + flag + " ");
     ASSERT_NE(at, std::string::npos) << flag << "\n" << help.output;
     std::string line = help.output.substr(at, help.output.find('\n', at) - at);

@@ -14,7 +14,7 @@
 
 #include "platform/json/Json.h"
 #include "platform/render/Texture2D.h"
-#include "support/GearmendProcess.h"
+#include "support/GearmendRun.h"
 
 namespace {
 
@@ -62,17 +62,9 @@ bool LikePaint(const gm::Color32& c, const gm::Json& paint) {
 
 class AutoplayScenario : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("gm-scenario-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
-  std::string Path(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
+  std::string Path(const std::string& name) const { return files_.Path(name); }
+  gm::testing::GearmendRunDir files_{"gm-scenario"};
+  const fs::path& dir = files_.Dir();
 };
 
 // The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted in its paint,

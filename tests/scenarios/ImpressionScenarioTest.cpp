@@ -2,60 +2,55 @@
 // in which order, a failed attempt sent again, a refused record dropped while the rest go on, and a server
 // that is down for a whole run leaving the queue for the next one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/json/Json.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "support/GearmendProcess.h"
+#include "support/GearmendRun.h"
 #include "tools/impression_server/ImpressionServer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using gm::tools::ImpressionServer;
 
 class ImpressionScenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("gm-impressions-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    ASSERT_EQ(gm::testing::SeedConsent((dir / "data").string()).code, 0);
+    dir.SeedConsent();
     // Two games counted: the first car meets quality control and asks for a rewarded video.
-    gm::PreferenceStore store(dir / "data" / gm::PreferenceStore::kFileName);
+    gm::PreferenceStore store(dir.Dir() / "data" / gm::PreferenceStore::kFileName);
     store.SetInt("game_count", 2);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
   }
   // A headless game (or only frames) with the impression server at url; the report.
   gm::Json Play(const std::string& url, bool car = true) {
-    std::ofstream(dir / "settings.json") << R"({"servers": {"impressions": ")" << url
-                                         << R"("}, "mediation": {"fill_rate": 1.0, "revenue": 0.06}})";
-    auto r = gm::testing::RunGearmend(
-        std::string("--headless --seed 1 --now 2026-12-24T12:00:00Z ") + (car ? "--autoplay 1 " : "") +
-        "--frames 600 --data-dir " + (dir / "data").string() + " --settings " +
-        (dir / "settings.json").string() + " --report " + (dir / "report.json").string());
-    EXPECT_EQ(r.code, 0) << r.output;
-    output = r.output;
-    std::ifstream in(dir / "report.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return gm::Json::parse(text.str(), nullptr, false);
+    auto run = dir.Headless({.args = std::string("--seed 1 --now 2026-12-24T12:00:00Z ") +
+                                     (car ? "--autoplay 1 " : "") + "--frames 600",
+                             .settings = R"({"servers": {"impressions": ")" + url +
+                                         R"("}, "mediation": {"fill_rate": 1.0, "revenue": 0.06}})"});
+    output = run.output;
+    return run.report;
   }
   static int Impressions(const gm::Json& report) { return report["ads"]["impressions"]["count"].get<int>(); }
+  // The stored queue in the report's preferences: the record entries ("MP_IMP_LIST." and a sequence), each
+  // an object; -1 when anything else of the queue is there (the older form's "MP_IMP_LIST" key).
+  static int StoredRecords(const gm::Json& report) {
+    int n = 0;
+    for (const auto& [key, value] : report["prefs"].items()) {
+      if (key == "MP_IMP_LIST") return -1;
+      if (key.rfind("MP_IMP_LIST.", 0) != 0) continue;
+      if (!value.is_string() || !gm::Json::parse(value.get<std::string>(), nullptr, false).is_object())
+        return -1;
+      ++n;
+    }
+    return n;
+  }
   static int Accepted(const ImpressionServer& server) {
     int n = 0;
     for (const auto& r : server.Requests()) n += r.status == 200;
     return n;
   }
-  fs::path dir;
+  gm::testing::GearmendRunDir dir{"gm-impressions"};
   std::string output;
 };
 
@@ -92,7 +87,7 @@ TEST_F(ImpressionScenario, ImpressionsArriveInOrderWithTheirFields) {
   EXPECT_EQ(mine["sent"], count);
   EXPECT_EQ(mine["queued"], 0);
   EXPECT_EQ(mine["revenue_thresholds_reached"].front(), "ad_revenue_over_0_1");
-  EXPECT_FALSE(report["prefs"].contains("MP_IMP_LIST"));
+  EXPECT_EQ(StoredRecords(report), 0);
   EXPECT_NEAR(std::stod(report["prefs"]["PLINTH_LIFETIME_REVENUE"].get<std::string>()), 0.06 * count, 1e-9);
 }
 
@@ -147,9 +142,7 @@ TEST_F(ImpressionScenario, WithTheServerDownForAWholeRunEverythingWaitsForTheNex
   ASSERT_GE(count, 2);
   EXPECT_EQ(first["analytics"]["impressions"]["queued"], count);
   EXPECT_EQ(first["analytics"]["impressions"]["sent"], 0);
-  ASSERT_TRUE(first["prefs"]["MP_IMP_LIST"].is_string());
-  EXPECT_EQ(gm::Json::parse(first["prefs"]["MP_IMP_LIST"].get<std::string>()).size(),
-            static_cast<size_t>(count));
+  EXPECT_EQ(StoredRecords(first), count);
 
   // The next run, no game played: the queue goes out at the start.
   ImpressionServer server;
@@ -159,7 +152,7 @@ TEST_F(ImpressionScenario, WithTheServerDownForAWholeRunEverythingWaitsForTheNex
   EXPECT_EQ(Impressions(second), 0);
   EXPECT_EQ(Accepted(server), count);
   EXPECT_EQ(second["analytics"]["impressions"]["queued"], 0);
-  EXPECT_FALSE(second["prefs"].contains("MP_IMP_LIST"));
+  EXPECT_EQ(StoredRecords(second), 0);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "tools/analytics_server/AnalyticsServer.h"
 
-#include <chrono>
+#include <httplib.h>
 
 namespace gm::tools {
 
 AnalyticsServer::AnalyticsServer() {
-  server_.set_keep_alive_max_count(1);
-  server_.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
+  http().Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
     ++requests_;
     Json body = Json::parse(req.body, nullptr, false);
     std::lock_guard lock(mutex_);
@@ -45,24 +44,8 @@ AnalyticsServer::~AnalyticsServer() {
   Stop();
 }
 
-bool AnalyticsServer::Start(int port) {
-  port_ =
-      port ? (server_.bind_to_port("127.0.0.1", port) ? port : -1) : server_.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
-
-void AnalyticsServer::Stop() {
-  if (thread_.joinable()) {
-    server_.stop();
-    thread_.join();
-  }
-}
-
 std::string AnalyticsServer::Url() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/collect";
+  return BaseUrl() + "/collect";
 }
 
 void AnalyticsServer::Answer(std::vector<int> statuses) {

@@ -1,15 +1,13 @@
 #pragma once
-#include <httplib.h>
-
 #include <atomic>
 #include <deque>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/json/Json.h"
+#include "tools/loopback_server/LoopbackServer.h"
 
 namespace gm::tools {
 
@@ -18,16 +16,11 @@ namespace gm::tools {
 //                   "name", "value", "time"}]}; answers {"status": "ok"} (200) and keeps the records, or the
 //                   next status of the answer script (Answer) without keeping them
 // Records() lists what was kept, in arrival order; Duplicates() counts records whose id came before.
-class AnalyticsServer {
+class AnalyticsServer : public LoopbackServer {
  public:
   AnalyticsServer();
-  ~AnalyticsServer();
-  AnalyticsServer(const AnalyticsServer&) = delete;
-  AnalyticsServer& operator=(const AnalyticsServer&) = delete;
+  ~AnalyticsServer() override;
 
-  // Listens on port (0: any free one); false when it cannot.
-  bool Start(int port = 0);
-  void Stop();
   std::string Url() const;
   // The statuses of the next answers, in order (then 200 again). A status of 400 or more keeps nothing.
   void Answer(std::vector<int> statuses);
@@ -40,9 +33,6 @@ class AnalyticsServer {
   int Duplicates() const;
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::atomic<int> requests_{0};
   mutable std::mutex mutex_;
   std::deque<int> answers_;

@@ -18,11 +18,9 @@ bool SafeName(const std::string& name) {
 
 }  // namespace
 
-AssetServer::AssetServer() : server_(std::make_unique<httplib::Server>()) {
-  server_->set_keep_alive_max_count(1);
-  // Stalled answers wait here; several stalls may be open at once.
-  server_->new_task_queue = [] { return new httplib::ThreadPool(8); };
-  server_->Get(R"(/(files|slow|stall)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+// Stalled answers hold their threads; several stalls may be open at once.
+AssetServer::AssetServer() : LoopbackServer(8) {
+  http().Get(R"(/(files|slow|stall)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string mode = req.matches[1];
     const std::string name = req.matches[2];
     {
@@ -60,7 +58,7 @@ AssetServer::AssetServer() : server_(std::make_unique<httplib::Server>()) {
           return sink.write(body->data() + offset, n);
         });
   });
-  server_->Get(R"(/status/(\d{3})/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+  http().Get(R"(/status/(\d{3})/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(mutex_);
       ++hits_[req.path];
@@ -68,7 +66,7 @@ AssetServer::AssetServer() : server_(std::make_unique<httplib::Server>()) {
     res.status = std::stoi(req.matches[1]);
     res.set_content("status " + std::string(req.matches[1]), "text/plain");
   });
-  server_->Get(R"(/mime/([^/]+)/([^/]+)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+  http().Get(R"(/mime/([^/]+)/([^/]+)/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(mutex_);
       ++hits_[req.path];
@@ -111,23 +109,6 @@ bool AssetServer::Find(const std::string& name, File& out) const {
   return true;
 }
 
-bool AssetServer::Start(int port) {
-  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                    : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
-
-void AssetServer::Stop() {
-  Release();
-  if (thread_.joinable()) {
-    server_->stop();
-    thread_.join();
-  }
-}
-
 void AssetServer::Release() {
   {
     std::lock_guard lock(mutex_);
@@ -137,7 +118,7 @@ void AssetServer::Release() {
 }
 
 std::string AssetServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return BaseUrl() + std::string(path);
 }
 
 int AssetServer::Hits(std::string_view path) const {

@@ -1,15 +1,11 @@
 #pragma once
 #include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "tools/loopback_server/LoopbackServer.h"
 
 namespace gm::tools {
 
@@ -20,23 +16,17 @@ namespace gm::tools {
 //   /stall/<name>                 half the file, then nothing (the connection stays open) until Release/Stop
 //   /status/<code>/<name>         that HTTP status (404, 503, ...) with a short text body
 //   /mime/<type>/<subtype>/<name> the file under another Content-Type (wrong or unknown MIME)
-class AssetServer {
+class AssetServer : public LoopbackServer {
  public:
   AssetServer();
-  ~AssetServer();
-  AssetServer(const AssetServer&) = delete;
-  AssetServer& operator=(const AssetServer&) = delete;
+  ~AssetServer() override;
 
   void Put(std::string name, std::string body, std::string contentType);
   // Files of a folder are served by name, typed by extension (.png .jpg .gif .mp4 .html; else octet-stream).
   void ServeFolder(std::string folder);
-  // Binds 127.0.0.1 (port 0: a free one) and serves on a thread. False when the port cannot be bound.
-  bool Start(int port = 0);
-  void Stop();
   // Ends the stalls in progress and lets later ones through at once.
   void Release();
 
-  int port() const { return port_; }
   std::string Url(std::string_view path) const;
   // Requests received for a path, and bytes of stalled bodies sent so far.
   int Hits(std::string_view path) const;
@@ -50,10 +40,8 @@ class AssetServer {
     std::string contentType;
   };
   bool Find(const std::string& name, File& out) const;
+  void OnStop() override { Release(); }
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
   std::string folder_;
   mutable std::mutex mutex_;
   std::condition_variable released_changed_;

@@ -1,6 +1,7 @@
 #include "tools/impression_server/ImpressionServer.h"
 
-#include <chrono>
+#include <httplib.h>
+
 #include <sstream>
 
 namespace gm::tools {
@@ -28,17 +29,16 @@ std::optional<std::vector<std::string>> ImpressionServer::ParseScript(const std:
 }
 
 ImpressionServer::ImpressionServer(std::vector<std::string> script) : script_(std::move(script)) {
-  server_.set_keep_alive_max_count(1);
   auto handle = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
-  server_.Post("/send-data/v1", handle);
-  server_.Post("/send-data/ironsource/v1", handle);
+  http().Post("/send-data/v1", handle);
+  http().Post("/send-data/ironsource/v1", handle);
   auto unknown = [this](const httplib::Request& req, httplib::Response& res) {
     res.status = 404;
     std::lock_guard lock(mutex_);
     requests_.push_back({req.path, req.get_header_value("Content-Type"), req.body, 404});
   };
-  server_.Post(".*", unknown);
-  server_.Get(".*", unknown);
+  http().Post(".*", unknown);
+  http().Get(".*", unknown);
 }
 
 ImpressionServer::~ImpressionServer() {
@@ -54,8 +54,7 @@ void ImpressionServer::Handle(const httplib::Request& req, httplib::Response& re
     listener = listener_;
   }
   if (entry == "stall") {
-    std::unique_lock lock(mutex_);
-    stopping_.wait(lock, [this] { return stopped_; });
+    WaitForStop();
     res.status = 503;
   } else if (entry == "200:notjson") {
     res.status = 200;
@@ -78,29 +77,8 @@ void ImpressionServer::Handle(const httplib::Request& req, httplib::Response& re
   if (listener) listener(logged);
 }
 
-bool ImpressionServer::Start(int port) {
-  port_ =
-      port ? (server_.bind_to_port("127.0.0.1", port) ? port : -1) : server_.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
-
-void ImpressionServer::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-  }
-  stopping_.notify_all();
-  if (thread_.joinable()) {
-    server_.stop();
-    thread_.join();
-  }
-}
-
 std::string ImpressionServer::Url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return BaseUrl();
 }
 
 void ImpressionServer::SetScript(std::vector<std::string> script) {

@@ -1,12 +1,16 @@
 #pragma once
-#include <httplib.h>
-
-#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tools/loopback_server/LoopbackServer.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace gm::tools {
 
@@ -19,7 +23,7 @@ namespace gm::tools {
 //                   "200:error"     200 with {"status": "error", "message": "rejected by the fake"}
 //                   "stall"         no answer until the server stops
 // Other paths answer 404 (logged too).
-class ImpressionServer {
+class ImpressionServer : public LoopbackServer {
  public:
   struct Request {
     std::string path;
@@ -32,14 +36,8 @@ class ImpressionServer {
   static std::optional<std::vector<std::string>> ParseScript(const std::string& text);
 
   explicit ImpressionServer(std::vector<std::string> script = {});
-  ~ImpressionServer();
-  ImpressionServer(const ImpressionServer&) = delete;
-  ImpressionServer& operator=(const ImpressionServer&) = delete;
+  ~ImpressionServer() override;
 
-  // Listens on port (0: any free one); false when it cannot.
-  bool Start(int port = 0);
-  void Stop();
-  int port() const { return port_; }
   // The base URL the settings take as "servers.impressions".
   std::string Url() const;
   // Replaces what the next requests are answered.
@@ -51,12 +49,7 @@ class ImpressionServer {
  private:
   void Handle(const httplib::Request& req, httplib::Response& res);
 
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   mutable std::mutex mutex_;
-  std::condition_variable stopping_;
-  bool stopped_ = false;
   std::vector<std::string> script_;
   size_t next_ = 0;
   std::vector<Request> requests_;

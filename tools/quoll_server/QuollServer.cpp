@@ -29,9 +29,8 @@ std::string QuollServer::Request::Header(std::string_view name) const {
   return {};
 }
 
-QuollServer::QuollServer() : server_(std::make_unique<httplib::Server>()) {
-  server_->set_keep_alive_max_count(1);
-  server_->new_task_queue = [] { return new httplib::ThreadPool(8); };
+// Stalled and trickling answers hold their threads; several may be open at once.
+QuollServer::QuollServer() : LoopbackServer(8) {
   auto handle = [this](const httplib::Request& req, httplib::Response& res) {
     Request logged{req.method, req.path, {}, req.body, {}};
     for (const auto& [k, v] : req.params) logged.query += (logged.query.empty() ? "" : "&") + k + "=" + v;
@@ -50,18 +49,14 @@ QuollServer::QuollServer() : server_(std::make_unique<httplib::Server>()) {
     }
     Answer a = Next(req.path, req.method);
     if (a.stall) {
-      std::unique_lock lock(mutex_);
-      stopping_changed_.wait_for(lock, std::chrono::seconds(60), [this] { return stopping_; });
+      WaitForStop(std::chrono::seconds(60));
       res.status = 503;
       return;
     }
     if (a.trickle) {
       res.status = 200;
       res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-        std::unique_lock lock(mutex_);
-        if (stopping_changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; }))
-          return false;
-        lock.unlock();
+        if (WaitForStop(std::chrono::milliseconds(100))) return false;
         return sink.write(".", 1);
       });
       return;
@@ -71,8 +66,8 @@ QuollServer::QuollServer() : server_(std::make_unique<httplib::Server>()) {
     for (const auto& [k, v] : a.headers) res.set_header(k, ReplaceBase(v, base));
     if (!a.body.empty()) res.set_content(ReplaceBase(a.body, base), a.contentType);
   };
-  server_->Get(".*", handle);
-  server_->Post(".*", handle);
+  http().Get(".*", handle);
+  http().Post(".*", handle);
 }
 
 QuollServer::~QuollServer() {
@@ -138,29 +133,8 @@ QuollServer::Answer QuollServer::Next(const std::string& path, const std::string
   return a;
 }
 
-bool QuollServer::Start(int port) {
-  port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                    : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
-
-void QuollServer::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  stopping_changed_.notify_all();
-  if (thread_.joinable()) {
-    server_->stop();
-    thread_.join();
-  }
-}
-
 std::string QuollServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return BaseUrl() + std::string(path);
 }
 
 std::vector<QuollServer::Request> QuollServer::Requests() const {

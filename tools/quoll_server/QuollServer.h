@@ -1,17 +1,12 @@
 #pragma once
-#include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "tools/loopback_server/LoopbackServer.h"
 
 namespace gm::tools {
 
@@ -20,7 +15,7 @@ namespace gm::tools {
 // A path without a script answers 200 with an empty body for POST /api/event and 404 otherwise. "{base}" in a
 // scripted body or header stands for the server's own address, so answers can point back at it (click and
 // impression trackers, store redirects).
-class QuollServer {
+class QuollServer : public LoopbackServer {
  public:
   struct Answer {
     Answer() = default;
@@ -50,9 +45,7 @@ class QuollServer {
   };
 
   QuollServer();
-  ~QuollServer();
-  QuollServer(const QuollServer&) = delete;
-  QuollServer& operator=(const QuollServer&) = delete;
+  ~QuollServer() override;
 
   void Script(std::string path, std::vector<Answer> answers);
   // {"<path>": [{"status": 200, "body": <text or JSON>, "headers": {...}, "stall": false}, ...], ...}; false
@@ -61,10 +54,6 @@ class QuollServer {
   // Each request is also appended to file as one JSON line (method, path, query, body).
   void LogTo(std::string file);
 
-  // Binds 127.0.0.1 (port 0: a free one) and serves on a thread. False when the port cannot be bound.
-  bool Start(int port = 0);
-  void Stop();
-  int port() const { return port_; }
   std::string Url(std::string_view path = "") const;
 
   std::vector<Request> Requests() const;
@@ -73,12 +62,7 @@ class QuollServer {
  private:
   Answer Next(const std::string& path, const std::string& method);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
   mutable std::mutex mutex_;
-  std::condition_variable stopping_changed_;
-  bool stopping_ = false;
   std::map<std::string, std::vector<Answer>, std::less<>> scripts_;
   std::map<std::string, size_t, std::less<>> served_;
   std::vector<Request> requests_;

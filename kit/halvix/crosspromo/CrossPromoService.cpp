@@ -12,9 +12,11 @@
 #include "kit/halvix/core/TypeRegistry.h"
 #include "kit/halvix/crosspromo/BannerController.h"
 #include "kit/halvix/crosspromo/CrossPromoTypes.h"
+#include "kit/halvix/crosspromo/EmbeddedSquare.h"
 #include "kit/halvix/crosspromo/EmbeddedSquareController.h"
 #include "kit/halvix/crosspromo/InterstitialController.h"
 #include "kit/halvix/crosspromo/RewardedController.h"
+#include "kit/halvix/crosspromo/WebViewAd.h"
 #include "kit/halvix/privacy/IAdvertisingIdService.h"
 #include "kit/halvix/privacy/IConsentService.h"
 
@@ -33,6 +35,13 @@ std::vector<std::shared_ptr<T>> CreateAll() {
   std::stable_sort(out.begin(), out.end(),
                    [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
   return out;
+}
+
+std::string PromotedApp(const IAd& ad) {
+  if (auto* page = dynamic_cast<const WebViewAd*>(&ad)) return page->currentlyDisplayedAdInfo().promotedAppId;
+  if (auto* square = dynamic_cast<const EmbeddedSquare*>(&ad))
+    return square->currentlyDisplayedAdInfo().promotedAppId;
+  return {};
 }
 
 void Execute(IImpressionTarget& t, AdUnit unit, const DisplayedAdInfo& info, std::function<void(bool)> done) {
@@ -168,7 +177,9 @@ std::shared_ptr<IAd> CrossPromoService::GetAd(AdUnit adUnit) {
 
 std::shared_ptr<IAd> CrossPromoService::GetAd(AdUnit adUnit, const std::string& placement) {
   auto* controller = GetController(adUnit);
-  return controller ? controller->GetAdForPlacement(placement) : nullptr;
+  auto ad = controller ? controller->GetAdForPlacement(placement) : nullptr;
+  if (ad) served_.push_back({"served", adUnit, PromotedApp(*ad)});
+  return ad;
 }
 
 bool CrossPromoService::CanShowAd(const AdFilterArgs& args) {

@@ -64,6 +64,8 @@ class CrossPromoService : public CoreService {
     std::string promotedAppId;
   };
   const std::vector<ReportedEvent>& ReportedEvents() const { return reported_; }
+  // Every ad handed out by GetAd in this run, in order ("served"; the app's report).
+  const std::vector<ReportedEvent>& ServedAds() const { return served_; }
   // The source reads the consents, the identifier and the store id; the queues download through assets.
   std::vector<std::type_index> StartAfter() const override;
   const std::vector<std::shared_ptr<IImpressionTarget>>& ImpressionTargets() const {
@@ -90,6 +92,7 @@ class CrossPromoService : public CoreService {
   std::shared_ptr<AdServices> services_;  // the ads hold it weakly
   bool started_ = false;
   std::vector<ReportedEvent> reported_;
+  std::vector<ReportedEvent> served_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,30 +1,24 @@
 #pragma once
-#include <memory>
 #include <string>
 
+#include "kit/halvix/crosspromo/FullScreenAdController.h"
 #include "kit/halvix/crosspromo/Rewarded.h"
-#include "kit/halvix/crosspromo/WebViewAdController.h"
-
-namespace gm::android {
-class JavaProxy;
-}
 
 namespace Halvix::CrossPromo {
 
-// The rewarded unit. Between Initialize and Deinitialize it is the current controller, which takes the
-// plugin's events (main thread: the listener carries them over).
-class RewardedController : public WebViewAdController<Rewarded> {
+// The rewarded unit: "hidden" (or "OnAdHidden") closes the ad with the reward its data grants.
+class RewardedController : public FullScreenAdController<RewardedController, Rewarded> {
  public:
   static constexpr const char* PluginClass = "com.tarnwick.crosspromotion.WebViewRewarded";
+  static constexpr const char* Kind = "rewarded";
+  static constexpr const char* Title = "Rewarded";
 
-  void Initialize() override;
-  void Deinitialize() override;
-
-  static RewardedController* Current();
-  // The one listener handed to the plugin.
-  static std::shared_ptr<gm::android::JavaProxy> Listener();
-  // A plugin event (main thread).
-  static void OnAdEvent(const std::string& adId, const std::string& eventId, const std::string& data);
+  static bool IsHideEvent(const std::string& eventId) {
+    return eventId == "hidden" || eventId == "OnAdHidden";
+  }
+  static void OnHidden(Rewarded& ad, const std::string& data) {
+    ad.HideWithResult(WebViewAd::ParseBool(data));
+  }
 };
 
 }  // namespace Halvix::CrossPromo

@@ -102,12 +102,21 @@ TEST_F(CrossPromoTest, ShowsOnlyWhenTheRemoteSwitchIsOnOutsideStoreReview) {
       {{{"CROSS_PROMO_ENABLED", "TRUE"}}, false},                             // no store version: in review
       {{{"CROSS_PROMO_ENABLED", "false"}, {"STORE_VERSION", "9.0"}}, false},  // switched off
       {{{"CROSS_PROMO_ENABLED", "true"}, {"STORE_VERSION", "9.0"}}, true},
+      // The game is 1.1.10: from that store version on it is out of review.
+      {{{"CROSS_PROMO_ENABLED", "TRUE"}, {"STORE_VERSION", "1.1.9"}}, false},
+      {{{"CROSS_PROMO_ENABLED", "TRUE"}, {"STORE_VERSION", "1.1"}}, false},
+      {{{"CROSS_PROMO_ENABLED", "TRUE"}, {"STORE_VERSION", "1.1.10"}}, true},
+      {{{"CROSS_PROMO_ENABLED", "TRUE"}, {"STORE_VERSION", "1.1.11"}}, true},
+      {{{"STORE_VERSION", "1.1.10"}}, false},                                  // the switch absent
+      {{{"CROSS_PROMO_ENABLED", "yes"}, {"STORE_VERSION", "1.1.10"}}, false},  // not a boolean
   };
   for (auto& c : cases) {
     Remote(c.values);
     square_->Show();
     Seconds(0.5);
-    EXPECT_EQ(square_->SquareShown(), c.shown) << c.values.size();
+    std::string what;
+    for (const auto& [k, v] : c.values) what += k + "=" + v + " ";
+    EXPECT_EQ(square_->SquareShown(), c.shown) << what;
     EXPECT_EQ(panel_->Active(), c.shown);
     EXPECT_EQ(Player() != nullptr, c.shown);
     square_->Hide();

@@ -1,5 +1,5 @@
-// The settings panel and its vibration switch on the HUD, and the rating prompt with the ad bridge's
-// store review rule.
+// The settings panel and its vibration switch on the HUD, the rating prompt with the ad bridge's store
+// review rule, and the platform stubs in the interface.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,10 +9,12 @@
 #include "game/core/GameFixture.h"
 #include "game/core/Manager.h"
 #include "game/core/Services.h"
+#include "game/screens/HideOnAndroid.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/RateUs.h"
 #include "game/screens/SettingsButton.h"
 #include "game/screens/ShopScreens.h"
+#include "game/screens/StoreNativeView.h"
 #include "game/screens/UserInterface.h"
 #include "kit/plinth/AdsFixture.h"
 #include "platform/android/UrlOpener.h"
@@ -40,7 +42,8 @@ class SettingsTest : public GameFixture {
     store.SetInt("object_id", 0);
     store.SetInt("game_count", 1);
     ASSERT_NE(StartManager(), nullptr);
-    ui = InterfaceBuilder::Build(nullptr).ui;
+    parts = InterfaceBuilder::Build(nullptr);
+    ui = parts.ui;
     ASSERT_NE(ui, nullptr);
     settings = dynamic_cast<SettingsButton*>(ui->settingsButton.Get());
     ASSERT_NE(settings, nullptr);
@@ -53,6 +56,7 @@ class SettingsTest : public GameFixture {
   }
   gm::Vector3 PanelAt() { return settings->panel->localPosition(); }
 
+  InterfaceBuilder::Parts parts;
   UserInterface* ui = nullptr;
   SettingsButton* settings = nullptr;
 };
@@ -100,6 +104,37 @@ TEST_F(SettingsTest, TheVibrationSwitchTurnsVibrationsOverAndKeepsIt) {
     EXPECT_EQ(Visible("buttonON"), expected);
     EXPECT_EQ(gm::PreferenceStore::Instance().GetString("vibrations_enabled", ""),
               expected ? "True" : "False");
+  }
+}
+
+// The in-game store page of other platforms is in the interface but switched itself off when created: no
+// script reaches it, and asked to show a game's page it opens nothing. An element switches off only with
+// HideOnAndroid on it, built under a running interface as well.
+TEST_F(SettingsTest, TheStoreViewIsInTheInterfaceButOffOnThisPlatform) {
+  Start();
+  ASSERT_NE(parts.panels, nullptr);
+  gm::Transform* found = parts.panels->Find("storeNativeView");
+  ASSERT_NE(found, nullptr);
+  gm::SceneObject& view = found->sceneObject();
+  EXPECT_NE(view.GetComponent<StoreNativeView>(), nullptr);
+  EXPECT_NE(view.GetComponent<HideOnAndroid>(), nullptr);
+  EXPECT_FALSE(view.activeSelf());
+  EXPECT_FALSE(Visible("storeNativeView"));
+  EXPECT_FALSE(gm::UiEvents::ClickByName("storeNativeView"));
+  const size_t opened = gm::UrlOpener::Opened().size();
+  const std::vector<std::string> shown = UserInterface::ScreensShown();
+  StoreNativeView::ShowAppInStore("com.example.game");
+  StoreNativeView::_ShowAppInStore("com.example.game", true);
+  Frames(5);
+  EXPECT_EQ(gm::UrlOpener::Opened().size(), opened);
+  EXPECT_EQ(UserInterface::ScreensShown(), shown);
+  EXPECT_FALSE(view.activeSelf());
+  for (bool hide : {false, true}) {
+    gm::RectTransform& element =
+        gm::RectTransform::Create(hide ? "otherPlatformsOnly" : "everywhere", parts.panels);
+    if (hide) element.sceneObject().AddComponent<HideOnAndroid>();
+    Frames(1);
+    EXPECT_EQ(Visible(element.sceneObject().Name()), !hide) << element.sceneObject().Name();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <variant>
 
 #include "kit/plinth/AdsFixture.h"
 #include "kit/plinth/ImpressionQueue.h"
@@ -109,8 +110,20 @@ class AdImpressionTrackerTest : public AdsFixture {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
+  // The stored queue as one array text ("<none>" when nothing is stored): the record entries in key order
+  // (an entry that is not an object as a string, which the array reader counts as skipped), then anything
+  // left under the older form's key.
   static std::string Stored() {
-    return gm::PreferenceStore::Instance().GetString(AdImpressionTracker::QueueKey, "<none>");
+    auto& prefs = gm::PreferenceStore::Instance();
+    gm::Json array = gm::Json::array();
+    for (const auto& e : prefs.All()) {
+      if (!ImpressionQueue::RecordSequence(e.key)) continue;
+      const std::string* text = std::get_if<std::string>(&e.value);
+      auto record = text ? ImpressionQueue::ParseRecord(*text) : std::nullopt;
+      array.push_back(record ? *record : gm::Json(e.key));
+    }
+    if (prefs.HasKey(AdImpressionTracker::QueueKey)) array.push_back("older form left");
+    return array.empty() ? std::string("<none>") : array.dump();
   }
 
   ImpressionServer& server() { return *serverHolder; }
@@ -378,6 +391,103 @@ TEST_F(AdImpressionTrackerTest, ADamagedStoredQueueIsSetAsideAndItsGoodEntriesKe
   }
 }
 
+// Keys of the record entries in the store, in order.
+std::vector<std::string> RecordKeys() {
+  std::vector<std::string> keys;
+  for (const auto& e : gm::PreferenceStore::Instance().All())
+    if (ImpressionQueue::RecordSequence(e.key)) keys.push_back(e.key);
+  return keys;
+}
+
+TEST_F(AdImpressionTrackerTest, EachRecordIsItsOwnEntryAndAQueueOfTheOlderFormIsStillSent) {
+  auto& prefs = gm::PreferenceStore::Instance();
+  prefs.SetString(ImpressionQueue::RecordKey(7), R"({"instanceName": "row"})");
+  prefs.SetString(AdImpressionTracker::QueueKey, R"([{"instanceName": "old1"}, {"instanceName": "old2"}])");
+  server().SetScript({"200", "stall"});
+  const auto key = [](uint64_t s) { return ImpressionQueue::RecordKey(s); };
+  {
+    AdImpressionTracker& t = NewTracker();
+    // The older form is taken over as entries after those already there, and its key goes.
+    EXPECT_FALSE(prefs.HasKey(AdImpressionTracker::QueueKey));
+    EXPECT_EQ(RecordKeys(), std::vector<std::string>({key(7), key(8), key(9)}));
+    EXPECT_EQ(prefs.GetString(key(9)), R"({"instanceName":"old2"})");
+    gm::Json r = Record("new");
+    t.TrackImpression(&r, "IronSource");
+    EXPECT_EQ(RecordKeys(), std::vector<std::string>({key(7), key(8), key(9), key(10)}));
+    EXPECT_EQ(ImpressionQueue::ParseRecord(prefs.GetString(key(10))).value_or(gm::Json())["instanceName"],
+              "new");
+    // The first is taken: its entry alone goes, the second is held by the server.
+    ASSERT_TRUE(
+        StepUntil([&] { return server().Requests().size() == 1 && t.impressionList().size() == 3; }, 5));
+    EXPECT_EQ(RecordKeys(), std::vector<std::string>({key(8), key(9), key(10)}));
+  }
+  Restart();
+  ImpressionServer fresh;
+  ASSERT_TRUE(fresh.Start());
+  Prepare(fresh.Url());
+  AdImpressionTracker& t = NewTracker();
+  ASSERT_TRUE(StepUntil([&] { return t.impressionList().empty(); }, 10));
+  std::vector<std::string> arrived;
+  for (const auto& r : server().Requests()) arrived.push_back(Body(r)["instanceName"]);
+  for (const auto& r : fresh.Requests()) arrived.push_back(Body(r)["instanceName"]);
+  // old1, held unanswered by the first server (which logs it only once answered), goes again.
+  EXPECT_EQ(arrived, std::vector<std::string>({"row", "old1", "old2", "new"}));
+  EXPECT_TRUE(RecordKeys().empty());
+  EXPECT_EQ(Stored(), "<none>");
+}
+
+TEST_F(AdImpressionTrackerTest, DamagedRecordEntriesAreSetAsideAndTheGoodOnesKept) {
+  auto& prefs = gm::PreferenceStore::Instance();
+  const auto key = [](uint64_t s) { return ImpressionQueue::RecordKey(s); };
+  const auto aside = [](uint64_t s) {
+    return std::string(AdImpressionTracker::UnreadableQueueKey) + ImpressionQueue::RecordKey(s).substr(11);
+  };
+  struct Case {
+    uint64_t sequence;
+    std::optional<std::string> text;  // nothing: an integer entry
+    bool kept;
+  } cases[] = {{1, "{\"instanceName\": ", false},
+               {2, std::nullopt, false},
+               {3, "[1, 2]", false},
+               {4, R"({"instanceName": "a"})", true},
+               {6, R"({"instanceName": "b"})", true},
+               {UINT64_MAX, R"({"instanceName": "last"})", false}};
+  for (const Case& c : cases) {
+    if (c.text)
+      prefs.SetString(key(c.sequence), *c.text);
+    else
+      prefs.SetInt(key(c.sequence), 5);
+  }
+  prefs.SetString("MP_IMP_LIST.12", "not a record key");
+  server().SetScript({"stall"});
+  {
+    AdImpressionTracker& t = NewTracker();
+    std::vector<std::string> kept;
+    for (const auto& r : t.impressionList()) kept.push_back(r["instanceName"]);
+    EXPECT_EQ(kept, std::vector<std::string>({"a", "b"}));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sequence);
+      EXPECT_EQ(prefs.HasKey(key(c.sequence)), c.kept);
+      EXPECT_EQ(prefs.GetString(aside(c.sequence), "<none>"), c.kept ? "<none>" : c.text.value_or(""));
+      EXPECT_EQ(Logged("stored impression record " + key(c.sequence) +
+                       " is not a JSON object, set aside under " + aside(c.sequence)),
+                !c.kept);
+    }
+    EXPECT_EQ(prefs.GetString("MP_IMP_LIST.12"), "not a record key");
+    gm::Json r = Record("new");
+    t.TrackImpression(&r, "IronSource");
+    EXPECT_TRUE(prefs.HasKey(key(7))) << "the next after the largest kept";
+    EXPECT_TRUE(ImpressionQueue::Parse(Stored()).problem.empty());
+  }
+  Restart();
+  {
+    std::lock_guard lock(linesMutex);
+    lines.clear();
+  }
+  EXPECT_EQ(NewTracker().impressionList().size(), 3u);
+  EXPECT_FALSE(Logged("set aside"));
+}
+
 TEST_F(AdImpressionTrackerTest, LifetimeRevenueSendsEachFloorOnceAndIsKeptAsInvariantText) {
   EXPECT_EQ(AdImpressionTracker::RevenueEventName(0.1), "ad_revenue_over_0_1");
   EXPECT_EQ(AdImpressionTracker::RevenueEventName(0.5), "ad_revenue_over_0_5");
@@ -488,6 +598,24 @@ TEST_F(AdImpressionTrackerTest, WithoutAServerOrWithTheServerDownTheRecordsStayQ
     EXPECT_EQ(ImpressionQueue::Parse(Stored()).records.size(), 1u);
     EXPECT_EQ(Logged("no impression-data server is set"), !set);
   }
+}
+
+}  // namespace
+}  // namespace Tarnwick::test
+
+namespace Tarnwick::test {
+namespace {
+
+TEST(ImpressionQueueKeys, RecordKeysSortAsTheirSequenceAndOnlyTheirOwnFormReadsBack) {
+  EXPECT_EQ(ImpressionQueue::RecordKey(0), "MP_IMP_LIST.00000000000000000000");
+  EXPECT_EQ(ImpressionQueue::RecordKey(UINT64_MAX), "MP_IMP_LIST.18446744073709551615");
+  EXPECT_LT(ImpressionQueue::RecordKey(9), ImpressionQueue::RecordKey(10));
+  for (uint64_t s : {uint64_t{0}, uint64_t{42}, UINT64_MAX})
+    EXPECT_EQ(ImpressionQueue::RecordSequence(ImpressionQueue::RecordKey(s)), s);
+  for (const char* other : {"MP_IMP_LIST", "MP_IMP_LIST.12", "MP_IMP_LIST_UNREADABLE.00000000000000000001",
+                            "MP_IMP_LIST.0000000000000000000x", "MP_IMP_LIST.99999999999999999999",
+                            "MP_IMP_LIST.-0000000000000000001", "XP_IMP_LIST.00000000000000000001"})
+    EXPECT_FALSE(ImpressionQueue::RecordSequence(other)) << other;
 }
 
 }  // namespace

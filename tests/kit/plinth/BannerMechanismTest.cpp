@@ -51,18 +51,66 @@ TEST_F(BannerMechanismTest, ShownHiddenAndKeptHiddenUnderAFullscreenAd) {
   EXPECT_FALSE(BannerMechanism::BannerOnScreen());
 }
 
-// A banner asked for before the ads are set up is shown once the provider arrives.
-TEST_F(BannerMechanismTest, AWishBeforeTheAdsStartIsKept) {
-  Plinth::StartPlinth();
-  Seconds(0.5);
-  Plinth::ShowBanner();
-  Seconds(2);
-  EXPECT_FALSE(Visible());
-  consent->Answer(ConsentLink::Analytics, ConsentLink::Granted);
-  Seconds(1);
-  EXPECT_TRUE(Visible());
-  EXPECT_TRUE(BannerMechanism::BannerOnScreen());
-  EXPECT_EQ(Banner().count(), 1);
+// A banner asked for before the ads are set up, or while the facade is still handing the provider over, is
+// shown once the provider is there and counts as on screen (so the next full-screen ad puts it away); one
+// hidden meanwhile stays away.
+TEST_F(BannerMechanismTest, AWishBeforeTheProviderIsThereIsKept) {
+  struct Case {
+    const char* name;
+    bool atHandOver;  // asked for during the facade's start event, before the provider reaches the banner
+    bool hiddenMeanwhile;
+  } cases[] = {{"before the start", false, false},
+               {"before the start, hidden", false, true},
+               {"at the hand-over", true, false},
+               {"at the hand-over, hidden", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    int displays = 0;
+    Plinth::BannerDisplayEvent.Subscribe([&] { ++displays; });
+    bool waited = false;
+    auto ask = [&] {
+      Plinth::ShowBanner();
+      if (c.hiddenMeanwhile) Plinth::HideBanner();
+    };
+    if (c.atHandOver) {
+      Plinth::InitializationStartEvent.Subscribe([&] {
+        ask();
+        waited = Banner().bannerQueued();
+      });
+      StartAds();
+      EXPECT_TRUE(waited) << "no provider yet when the start event comes";
+    } else {
+      Plinth::StartPlinth();
+      Seconds(0.5);
+      ask();
+      Seconds(2);
+      EXPECT_FALSE(Visible());
+      consent->Answer(ConsentLink::Analytics, ConsentLink::Granted);
+    }
+    Seconds(1);
+    ASSERT_TRUE(Plinth::InitializationComplete());
+    EXPECT_FALSE(Banner().bannerQueued());
+    if (c.hiddenMeanwhile) {
+      Seconds(2);
+      EXPECT_FALSE(Visible());
+      EXPECT_FALSE(BannerMechanism::BannerOnScreen());
+      EXPECT_EQ(Banner().count(), 0);
+      EXPECT_EQ(displays, 0);
+      continue;
+    }
+    EXPECT_TRUE(Visible());
+    EXPECT_TRUE(BannerMechanism::BannerOnScreen());
+    EXPECT_EQ(Banner().count(), 1);
+    EXPECT_EQ(displays, 1);
+    ASSERT_TRUE(Plinth::IsRewardedReady("CONTINUE", false));
+    Plinth::ShowRewarded("CONTINUE");
+    EXPECT_FALSE(Visible()) << "the banner the wait showed is put away under a full-screen ad";
+    Seconds(4);
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(Banner().count(), 2);
+  }
 }
 
 TEST_F(BannerMechanismTest, RefreshPeriodsThatWouldSpinFallBackToTwentySeconds) {

@@ -95,14 +95,19 @@ TEST_F(TesterGUITest, OnlyASuccessfulFirstResultWithTheSwitchExactlyOnCreatesIt)
     bool firstFails;
     const char* value;
     bool created;
+    bool localOn = false;  // the local configuration switches it on as well
   } cases[] = {{"on", false, "TRUE", true},
                {"lower case", false, "true", false},
                {"absent", false, nullptr, false},
-               {"on after a failed first result", true, "TRUE", false}};
+               {"on after a failed first result", true, "TRUE", false},
+               {"a failed first result with the local switch on", true, nullptr, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
+    if (c.localOn)
+      WriteConfiguration(
+          {{"IronSource_id", "test-app-key"}, {"appId", "com.example.game"}, {"TESTER_GUI_ON", "TRUE"}});
     StartAds();
     EXPECT_EQ(TesterGUI::Instance(), nullptr);
     if (c.firstFails) remote->Fail();

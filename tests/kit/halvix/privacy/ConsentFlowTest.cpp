@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "kit/halvix/core/Core.h"
+#include "kit/halvix/core/IApplicationMetadataService.h"
 #include "kit/halvix/core/support/ConsoleCapture.h"
 #include "kit/halvix/core/support/TempDir.h"
 #include "kit/halvix/privacy/ConsentService.h"
+#include "kit/halvix/privacy/PrivacyPolicyView.h"
 #include "platform/android/UrlOpener.h"
 #include "platform/android/natives/PrivacyPopupDialog.h"
 #include "platform/core/MainThreadQueue.h"
@@ -163,6 +165,29 @@ TEST_F(ConsentFlow, WithoutAnAnswerFromTheIdentifierTheDialogShowsAfterTheTimeOu
   EXPECT_GE(run.Now() - start, ConsentStatusController::IdentifierWaitSeconds - 0.05);
   EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "no answer from the advertising identifier"));
   EXPECT_EQ(Status(ConsentType::AdvertisingIdentifier), ConsentStatus::Unknown);
+}
+
+// Without the metadata service (the kit not started) the dialog still shows: its links have no address and
+// open nothing, and acknowledging grants what it was shown for.
+TEST_F(ConsentFlow, WithoutTheMetadataServiceTheDialogShowsWithoutAddresses) {
+  KitRun run(data_.path());
+  ASSERT_FALSE(Core::GetService<Metadata::IApplicationMetadataService>());
+  auto view = std::make_shared<PrivacyPolicyView>();
+  auto shown = view->Show({ConsentState(ConsentType::PrivacyPolicy, ConsentStatus::Unknown),
+                           ConsentState(ConsentType::Analytics, ConsentStatus::Unknown)});
+  ASSERT_TRUE(run.StepUntil(DialogOpen, 3));
+  ASSERT_TRUE(gm::UiEvents::ClickByName(PrivacyPopupDialog::TermsButtonName));
+  run.Frames(2);
+  ASSERT_TRUE(gm::UiEvents::ClickByName(PrivacyPopupDialog::PrivacyButtonName));
+  run.Frames(2);
+  EXPECT_TRUE(gm::UrlOpener::Opened().empty());
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, "no address given"));
+  ASSERT_TRUE(gm::UiEvents::ClickByName(PrivacyPopupDialog::AcknowledgeButtonName));
+  ASSERT_TRUE(run.StepUntil([&] { return shown.IsCompleted(); }, 3));
+  ASSERT_TRUE(shown.Result().IsSuccess());
+  EXPECT_EQ(shown.Result().ConsentsStates(),
+            (std::vector<ConsentState>{ConsentState(ConsentType::PrivacyPolicy, ConsentStatus::Granted),
+                                       ConsentState(ConsentType::Analytics, ConsentStatus::Granted)}));
 }
 
 }  // namespace
