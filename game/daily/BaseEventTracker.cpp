@@ -1,5 +1,7 @@
 #include "game/daily/BaseEventTracker.h"
 
+#include <cmath>
+
 #include "game/daily/Quest.h"
 #include "platform/core/StaticRegistry.h"
 
@@ -33,6 +35,18 @@ void BaseEventTracker::StopTracking() {
 int BaseEventTracker::SetTresholds(Quest* quest, float) {
   _quest = quest;
   return 1;
+}
+
+void BaseEventTracker::ScaledTreshold::Apply(float& value, float multiplier) {
+  if (!_taken) {
+    _base = value;
+    _taken = true;
+  }
+  value = _base * multiplier;
+}
+
+int BaseEventTracker::Percent(float ratio) {
+  return static_cast<int>(std::ceil(ratio * 100 - 1e-4f));
 }
 
 void BaseEventTracker::OnDestroy() {

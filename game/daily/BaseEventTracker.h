@@ -29,6 +29,19 @@ class BaseEventTracker : public BaseObject {
   Quest* quest() const { return _quest.Get(); }
 
  protected:
+  // An editor-set threshold that the quest's multiplier scales. The first value seen is the base, so a quest
+  // drawn again is scaled from the editor's value, not from the last scaled one.
+  class ScaledTreshold {
+   public:
+    void Apply(float& value, float multiplier);
+
+   private:
+    float _base = 0;
+    bool _taken = false;
+  };
+  // A ratio as the percentage a description shows, rounded up so that a small one never reads as 0.
+  static int Percent(float ratio);
+
   virtual void SubscribeEvents() = 0;
   virtual void UnsubscribeEvents() = 0;
   void InformFail();

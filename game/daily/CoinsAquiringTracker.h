@@ -1,21 +1,12 @@
 #pragma once
-#include "game/daily/BaseEventTracker.h"
+#include "game/daily/CoinsChangeTracker.h"
 
 namespace Gearmend {
 
-// Coins gained count their amount; the coins at the start of tracking are the first reference.
-class CoinsAquiringTracker : public BaseEventTracker {
+// Coins gained count their amount, from the coins at the start of tracking on.
+class CoinsAquiringTracker : public CoinsChangeTracker {
  public:
-  void StartTracking() override;
-
- protected:
-  void SubscribeEvents() override;
-  void UnsubscribeEvents() override;
-
- private:
-  void Changed(int value);
-
-  int _prevoiusValue = 0;
+  CoinsAquiringTracker() : CoinsChangeTracker(true) {}
 };
 
 }  // namespace Gearmend

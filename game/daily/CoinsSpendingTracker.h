@@ -1,21 +1,12 @@
 #pragma once
-#include "game/daily/BaseEventTracker.h"
+#include "game/daily/CoinsChangeTracker.h"
 
 namespace Gearmend {
 
-// Coins spent count their amount; the coins at the start of tracking are the first reference.
-class CoinsSpendingTracker : public BaseEventTracker {
+// Coins spent count their amount, from the coins at the start of tracking on.
+class CoinsSpendingTracker : public CoinsChangeTracker {
  public:
-  void StartTracking() override;
-
- protected:
-  void SubscribeEvents() override;
-  void UnsubscribeEvents() override;
-
- private:
-  void Changed(int value);
-
-  int _prevoiusValue = 0;
+  CoinsSpendingTracker() : CoinsChangeTracker(false) {}
 };
 
 }  // namespace Gearmend

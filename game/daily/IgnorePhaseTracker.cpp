@@ -1,7 +1,5 @@
 #include "game/daily/IgnorePhaseTracker.h"
 
-#include <cmath>
-
 #include "game/core/Manager.h"
 #include "game/core/RepairableObject.h"
 
@@ -9,26 +7,12 @@ namespace Gearmend {
 
 int IgnorePhaseTracker::SetTresholds(Quest* quest, float multiplier) {
   BaseEventTracker::SetTresholds(quest, multiplier);
-  // The editor's value, taken once, is the base the multiplier scales.
-  if (!_baseTaken) {
-    _baseIgnoreTreshold = ignoreTreshold;
-    _baseTaken = true;
-  }
-  ignoreTreshold = _baseIgnoreTreshold * multiplier;
+  _ignoreTresholdScale.Apply(ignoreTreshold, multiplier);
   // The percentage shown, rounded up so that a small threshold never reads as 0.
-  return static_cast<int>(std::ceil(ignoreTreshold * 100 - 1e-4f));
+  return Percent(ignoreTreshold);
 }
 
-void IgnorePhaseTracker::SubscribeEvents() {
-  Manager::OnPhaseEnded.Remove(this, &IgnorePhaseTracker::Ended);
-  Manager::OnPhaseEnded.Add(this, &IgnorePhaseTracker::Ended);
-}
-
-void IgnorePhaseTracker::UnsubscribeEvents() {
-  Manager::OnPhaseEnded.Remove(this, &IgnorePhaseTracker::Ended);
-}
-
-void IgnorePhaseTracker::Ended(int phase) {
+void IgnorePhaseTracker::PhaseEnded(int phase) {
   if (phase != phaseToIgnore || Manager::Fixing) return;
   RepairableObject* car = Manager::RepairableObject();
   if (!car) return;

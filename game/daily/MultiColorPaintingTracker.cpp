@@ -10,16 +10,7 @@ int MultiColorPaintingTracker::SetTresholds(Quest* quest, float multiplier) {
   return colorsToUse;
 }
 
-void MultiColorPaintingTracker::SubscribeEvents() {
-  Manager::OnPhaseEnded.Remove(this, &MultiColorPaintingTracker::Ended);
-  Manager::OnPhaseEnded.Add(this, &MultiColorPaintingTracker::Ended);
-}
-
-void MultiColorPaintingTracker::UnsubscribeEvents() {
-  Manager::OnPhaseEnded.Remove(this, &MultiColorPaintingTracker::Ended);
-}
-
-void MultiColorPaintingTracker::Ended(int phase) {
+void MultiColorPaintingTracker::PhaseEnded(int phase) {
   if (phase != _phase) return;
   if (static_cast<int>(Painter::UsedColors().size()) >= colorsToUse) Inform(1);
 }

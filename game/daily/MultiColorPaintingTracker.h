@@ -1,21 +1,18 @@
 #pragma once
-#include "game/daily/BaseEventTracker.h"
+#include "game/daily/PhaseEndTracker.h"
 
 namespace Gearmend {
 
 // Ending the painting phase with at least colorsToUse colours used counts one.
-class MultiColorPaintingTracker : public BaseEventTracker {
+class MultiColorPaintingTracker : public PhaseEndTracker {
  public:
   int colorsToUse = 2;
   int SetTresholds(Quest* quest, float multiplier) override;
 
  protected:
-  void SubscribeEvents() override;
-  void UnsubscribeEvents() override;
+  void PhaseEnded(int phase) override;
 
  private:
-  void Ended(int phase);
-
   int _phase = 1;
 };
 

@@ -1,11 +1,11 @@
 #pragma once
-#include "game/daily/BaseEventTracker.h"
+#include "game/daily/PhaseEndTracker.h"
 
 namespace Gearmend {
 
 // Ending phase `phase` at or above precisionTreshold counts one, once per game; below it is a failure, and a
 // later end of the phase (after fixing) is judged again.
-class PhasePrecisionTracker : public BaseEventTracker {
+class PhasePrecisionTracker : public PhaseEndTracker {
  public:
   int phase = 0;
   float precisionTreshold = 0.8f;
@@ -14,14 +14,13 @@ class PhasePrecisionTracker : public BaseEventTracker {
  protected:
   void SubscribeEvents() override;
   void UnsubscribeEvents() override;
+  void PhaseEnded(int p) override;
 
  private:
   void Started(int phase);
-  void Ended(int phase);
 
-  float _basePrecisionTreshold = 0.8f;
+  ScaledTreshold _precisionTresholdScale;
   bool _handled = false;
-  bool _baseTaken = false;
 };
 
 }  // namespace Gearmend

@@ -6,21 +6,14 @@
 namespace Gearmend {
 
 int PhaseTimeTracker::SetTresholds(Quest* quest, float multiplier) {
-  BaseEventTracker::SetTresholds(quest, multiplier);
-  if (!_baseTaken) {
-    _baseTimeTreshold = timeTreshold;
-    _baseTaken = true;
-  }
-  timeTreshold = _baseTimeTreshold * multiplier;
+  const int shown = TimedTracker::SetTresholds(quest, multiplier);
   // Nothing is judged before the phase has begun.
   _timePassed = true;
-  return static_cast<int>(timeTreshold);
+  return shown;
 }
 
-void PhaseTimeTracker::StopTracking() {
-  StopRoutine(_count);
-  _count = {};
-  BaseEventTracker::StopTracking();
+float PhaseTimeTracker::Precision(const RepairableObject& car) const {
+  return car.PhasePrecision;
 }
 
 void PhaseTimeTracker::SubscribeEvents() {
@@ -41,34 +34,12 @@ void PhaseTimeTracker::UnsubscribeEvents() {
 
 void PhaseTimeTracker::PhaseBegun(int p) {
   if (Manager::Fixing || p != phase) return;
-  StopRoutine(_count);
-  _timePassed = false;
-  _count = StartRoutine(Count());
-}
-
-gm::Routine PhaseTimeTracker::Count() {
-  co_await gm::WaitSeconds(timeTreshold);
-  _timePassed = true;
-  Judge();
+  BeginCount();
 }
 
 void PhaseTimeTracker::Ended(int p) {
   if (Manager::Fixing || p != phase) return;
-  StopRoutine(_count);
-  _count = {};
-  if (!_timePassed) {
-    _timePassed = true;
-    Judge();
-  }
-}
-
-void PhaseTimeTracker::Judge() {
-  RepairableObject* car = Manager::RepairableObject();
-  if (!car) return;
-  if (car->PhasePrecision >= precisionTreshold)
-    Inform(1);
-  else
-    InformFail();
+  EndCount();
 }
 
 }  // namespace Gearmend

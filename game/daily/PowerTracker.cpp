@@ -1,7 +1,5 @@
 #include "game/daily/PowerTracker.h"
 
-#include <cmath>
-
 #include "game/core/Manager.h"
 #include "game/core/RepairableObject.h"
 
@@ -13,25 +11,11 @@ bool PowerTracker::IsAvaible() {
 
 int PowerTracker::SetTresholds(Quest* quest, float multiplier) {
   BaseEventTracker::SetTresholds(quest, multiplier);
-  // The editor's value, taken once, is the base the multiplier scales.
-  if (!_baseTaken) {
-    _basePowerRatioTreshold = powerRatioTreshold;
-    _baseTaken = true;
-  }
-  powerRatioTreshold = _basePowerRatioTreshold * multiplier;
-  return static_cast<int>(std::ceil(powerRatioTreshold * 100 - 1e-4f));
+  _powerRatioTresholdScale.Apply(powerRatioTreshold, multiplier);
+  return Percent(powerRatioTreshold);
 }
 
-void PowerTracker::SubscribeEvents() {
-  Manager::OnPhaseEnded.Remove(this, &PowerTracker::Ended);
-  Manager::OnPhaseEnded.Add(this, &PowerTracker::Ended);
-}
-
-void PowerTracker::UnsubscribeEvents() {
-  Manager::OnPhaseEnded.Remove(this, &PowerTracker::Ended);
-}
-
-void PowerTracker::Ended(int phase) {
+void PowerTracker::PhaseEnded(int phase) {
   if (phase != _phase) return;
   RepairableObject* car = Manager::RepairableObject();
   if (!car) return;

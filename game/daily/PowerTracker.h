@@ -1,26 +1,22 @@
 #pragma once
-#include "game/daily/BaseEventTracker.h"
+#include "game/daily/PhaseEndTracker.h"
 
 namespace Gearmend {
 
 // Ending the dyno phase with the car's power ratio at or above powerRatioTreshold counts one; below it is a
 // failure. Drawn only once the dyno is unlocked.
-class PowerTracker : public BaseEventTracker {
+class PowerTracker : public PhaseEndTracker {
  public:
   float powerRatioTreshold = 0.8f;
   bool IsAvaible() override;
   int SetTresholds(Quest* quest, float multiplier) override;
 
  protected:
-  void SubscribeEvents() override;
-  void UnsubscribeEvents() override;
+  void PhaseEnded(int phase) override;
 
  private:
-  void Ended(int phase);
-
   int _phase = 3;
-  float _basePowerRatioTreshold = 0.8f;
-  bool _baseTaken = false;
+  ScaledTreshold _powerRatioTresholdScale;
 };
 
 }  // namespace Gearmend

@@ -1,7 +1,5 @@
 #include "game/daily/PrecisionTracker.h"
 
-#include <cmath>
-
 #include "game/core/Manager.h"
 #include "game/core/RepairableObject.h"
 
@@ -9,15 +7,10 @@ namespace Gearmend {
 
 int PrecisionTracker::SetTresholds(Quest* quest, float multiplier) {
   BaseEventTracker::SetTresholds(quest, multiplier);
-  // The editor's value, taken once, is the base the multiplier scales.
-  if (!_baseTaken) {
-    _baseErrorTreshold = errorTreshold;
-    _baseTaken = true;
-  }
-  errorTreshold = _baseErrorTreshold * multiplier;
+  _errorTresholdScale.Apply(errorTreshold, multiplier);
   _minScore = targetScore - errorTreshold;
   _maxScore = targetScore + errorTreshold;
-  return static_cast<int>(std::ceil(targetScore * 100 - 1e-4f));
+  return Percent(targetScore);
 }
 
 void PrecisionTracker::SubscribeEvents() {

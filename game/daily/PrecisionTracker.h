@@ -20,8 +20,7 @@ class PrecisionTracker : public BaseEventTracker {
   void Sold();
 
   float _minScore = 0, _maxScore = 0;
-  float _baseErrorTreshold = 0.05f;
-  bool _baseTaken = false;
+  ScaledTreshold _errorTresholdScale;
 };
 
 }  // namespace Gearmend

@@ -5,20 +5,8 @@
 
 namespace Gearmend {
 
-int RepairTimeTracker::SetTresholds(Quest* quest, float multiplier) {
-  BaseEventTracker::SetTresholds(quest, multiplier);
-  if (!_baseTaken) {
-    _baseTimeTreshold = timeTreshold;
-    _baseTaken = true;
-  }
-  timeTreshold = _baseTimeTreshold * multiplier;
-  return static_cast<int>(timeTreshold);
-}
-
-void RepairTimeTracker::StopTracking() {
-  StopRoutine(_count);
-  _count = {};
-  BaseEventTracker::StopTracking();
+float RepairTimeTracker::Precision(const RepairableObject& car) const {
+  return car.Precision();
 }
 
 void RepairTimeTracker::SubscribeEvents() {
@@ -33,30 +21,11 @@ void RepairTimeTracker::UnsubscribeEvents() {
 }
 
 void RepairTimeTracker::Started(int) {
-  StopRoutine(_count);
-  _timePassed = false;
-  _count = StartRoutine(Count());
-}
-
-gm::Routine RepairTimeTracker::Count() {
-  co_await gm::WaitSeconds(timeTreshold);
-  _timePassed = true;
-  Judge();
+  BeginCount();
 }
 
 void RepairTimeTracker::Completed(float, int) {
-  StopRoutine(_count);
-  _count = {};
-  if (!_timePassed) Judge();
-}
-
-void RepairTimeTracker::Judge() {
-  RepairableObject* car = Manager::RepairableObject();
-  if (!car) return;
-  if (car->Precision() >= precisionTreshold)
-    Inform(1);
-  else
-    InformFail();
+  EndCount();
 }
 
 }  // namespace Gearmend

@@ -14,6 +14,7 @@
 #include "kit/plinth/RevenueAnalytics.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/sdk/MediationSdk.h"
 #include "platform/sdk/SocialSdk.h"
@@ -161,9 +162,39 @@ void IronSourceProvider::ShowAdWithLocation(const std::string& placement) {
   if (!sdk.IsPlacementCapped(placement) && sdk.IsInterstitialReady()) {
     lastInterstitialPlacement_ = placement;
     isAdShow_ = true;
+    StopRoutine(interstitialWatch_);
+    interstitialWatch_ = StartRoutine(WatchInterstitial());
     sdk.ShowInterstitial(placement);
   } else if (!whileCachingInterstitial_) {
     LoadInterstitial();
+  }
+}
+
+// The SDK can lose an interstitial's outcome; without this bound the next interstitial would never show and
+// the banner would stay held back for good. Counted only while no ad is on screen, so a long ad never ends
+// early: an interstitial seen on screen counts as closed, one never seen as failed.
+gm::Routine IronSourceProvider::WatchInterstitial() {
+  double offScreen = 0;
+  bool seen = false;
+  for (;;) {
+    co_await gm::NextFrame();
+    if (!isAdShow_) co_return;
+    if (Sdk().AdOnScreen()) {
+      seen = true;
+      offScreen = 0;
+      continue;
+    }
+    offScreen += gm::Time::unscaledDeltaTime();
+    if (offScreen < kInterstitialOutcomeTimeout) continue;
+    gm::Console::Warning("IronSourceProvider :: no outcome for the interstitial in " +
+                         lastInterstitialPlacement_);
+    isAdShow_ = false;
+    if (seen)
+      EndOfAdEvent.Raise();
+    else
+      AdFailEvent.Raise();
+    LoadInterstitial();
+    co_return;
   }
 }
 

@@ -24,6 +24,8 @@ class IronSourceProvider : public gm::Component, public IAdsProvider {
   static constexpr const char* CanceledVideoKey = "plinth_canceled_video";
   // A failed banner load is retried after this delay, doubled each time up to the cap.
   static constexpr double kBannerRetryFirst = 2.0, kBannerRetryMax = 60.0;
+  // An interstitial whose outcome never comes counts as ended once its view has been gone this long.
+  static constexpr double kInterstitialOutcomeTimeout = 10.0;
 
   void Initialize(bool autoInterstitialCaching) override;
   void SetConsent(bool hasConsent) override;
@@ -60,6 +62,7 @@ class IronSourceProvider : public gm::Component, public IAdsProvider {
   gm::Routine RaiseVideoFailAtEndOfFrame();
   gm::Routine RaiseBannerHideAtEndOfFrame();
   gm::Routine LoadInterstitialAtEndOfFrame();
+  gm::Routine WatchInterstitial();
   gm::Routine RetryBanner(double delay);
 
   // SDK callbacks.
@@ -89,6 +92,7 @@ class IronSourceProvider : public gm::Component, public IAdsProvider {
   bool consent_ = false, isAdShow_ = false, whileCachingInterstitial_ = false;
   double bannerRetry_ = 0;
   gm::RoutineHandle bannerRetryRoutine_;
+  gm::RoutineHandle interstitialWatch_;
   std::string lastInterstitialPlacement_, lastRewardedPlacement_;
   gm::Ref<AdImpressionTracker> impressionTracker_;
 };

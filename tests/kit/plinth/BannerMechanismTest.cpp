@@ -117,8 +117,8 @@ TEST_F(BannerMechanismTest, RefreshPeriodsThatWouldSpinFallBackToTwentySeconds) 
   struct Case {
     const char* text;
     float period;
-  } cases[] = {{"", 20},    {"0", 20},  {"-5", 20},  {"nan", 20},
-               {"inf", 20}, {"30", 30}, {"abc", 20}, {"12.5", 12.5f}};
+  } cases[] = {{"", 20},   {"0", 20},   {"-5", 20},      {"nan", 20},  {"inf", 20},
+               {"30", 30}, {"abc", 20}, {"12.5", 12.5f}, {"0.5", 0.5f}};
   for (const Case& c : cases) {
     TearDown();
     SetUp();

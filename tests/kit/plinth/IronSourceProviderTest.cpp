@@ -138,6 +138,42 @@ TEST_F(IronSourceProviderTest, OneInterstitialAtATimeAndTheNextLoadsAfterTheClos
   EXPECT_TRUE(sdk.IsInterstitialReady());
 }
 
+// The first interstitial's outcome never comes: once its view has been gone for the time-out it counts as
+// closed (or failed, when it never appeared), and the next interstitial shows and ends as usual.
+TEST_F(IronSourceProviderTest, AnInterstitialWhoseOutcomeIsLostEndsAfterTheTimeOut) {
+  for (bool showFails : {false, true}) {
+    SCOPED_TRACE(showFails ? "show failed" : "shown");
+    TearDown();
+    SetUp();
+    gm::MediationSettings s;
+    s.lostOutcomes = 1;
+    s.showFailureRate = showFails ? 1 : 0;
+    Mediation(s);
+    StartAds();
+    Seconds(1);
+    IronSourceProvider& p = Provider();
+    gm::MediationSdk& sdk = gm::MediationSdk::Get();
+    int ends = 0, fails = 0;
+    p.EndOfAdEvent.Subscribe([&] { ++ends; });
+    p.AdFailEvent.Subscribe([&] { ++fails; });
+    ASSERT_TRUE(p.IsInterstitialReady("BETWEEN"));
+    p.ShowAdWithLocation("BETWEEN");
+    // The 2 s ad is over after 2 s; its outcome is waited for while nothing is on screen.
+    Seconds(showFails ? 9.5 : 11.5);
+    EXPECT_EQ(ends + fails, 0);
+    Seconds(1);
+    EXPECT_EQ(ends, showFails ? 0 : 1);
+    EXPECT_EQ(fails, showFails ? 1 : 0);
+    Seconds(1);
+    ASSERT_TRUE(p.IsInterstitialReady("GAMEOVER"));
+    p.ShowAdWithLocation("GAMEOVER");
+    EXPECT_EQ(sdk.shows(), 2);
+    Seconds(3);
+    EXPECT_EQ(ends, showFails ? 0 : 2);
+    EXPECT_EQ(fails, showFails ? 2 : 0);
+  }
+}
+
 TEST_F(IronSourceProviderTest, TheBannerFollowsTheLatestWishDuringALoad) {
   StartAds();
   IronSourceProvider& p = Provider();

@@ -115,6 +115,47 @@ TEST_F(MechanismsTest, RewardedWithCrossPromotionOffFailsAtTheEndOfTheFrame) {
   EXPECT_TRUE(provider->shown.empty());
 }
 
+// "Cp...PossibleFirst": cross-promotion may serve before any provider ad; its ad is then loaded as soon as
+// the remote values come, counts as ready without a provider ad, and is kept rather than asked for again.
+TEST_F(MechanismsTest, PossibleFirstLetsCrossPromotionServeBeforeAnyProviderAd) {
+  struct Case {
+    const char* name;
+    bool rewarded;
+    std::map<std::string, std::string> remoteValues;
+    bool ready;
+  } cases[] = {
+      {"rewarded, first", true, {{"CpRewardedPossibleFirst", "TRUE"}, {"QuollRewardedInterval", "1"}}, true},
+      {"rewarded", true, {{"CpRewardedPossibleFirst", "FALSE"}, {"QuollRewardedInterval", "1"}}, false},
+      {"interstitial, first",
+       false,
+       {{"CpInterstitialPossibleFirst", "TRUE"}, {"QuollInterstitialInterval", "1"}},
+       true},
+      {"interstitial", false, {{"QuollInterstitialInterval", "1"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    provider = std::make_unique<FakeProvider>();
+    provider->ready = false;
+    cpAsked = 0;
+    CrossPromotion(c.rewarded ? Unit::Rewarded : Unit::Interstitial);
+    if (c.rewarded) {
+      auto* m = Mechanism<RewardedMechanism>(c.remoteValues);
+      EXPECT_EQ(cpAsked, c.ready ? 1 : 0) << "loaded with the remote values";
+      EXPECT_EQ(m->IsRewardedReady("A", false), c.ready);
+      EXPECT_TRUE(m->IsCpRewardedReady());
+    } else {
+      auto* m = Mechanism<InterstitialMechanism>(c.remoteValues);
+      EXPECT_EQ(cpAsked, c.ready ? 1 : 0) << "loaded with the remote values";
+      EXPECT_EQ(m->IsInterstitialReady("A"), c.ready);
+      EXPECT_TRUE(m->IsCpInterstitalReady());
+    }
+    EXPECT_EQ(cpAsked, 1) << "the loaded ad is kept";
+    EXPECT_EQ(last->destroyed, 0);
+  }
+}
+
 TEST_F(MechanismsTest, InterstitialTurnsFollowTheInterval) {
   struct Case {
     const char* name;
