@@ -15,12 +15,17 @@
 #include "platform/render/Texture2D.h"
 #include "support/GearmendProcess.h"
 #include "support/TestClip.h"
+#include "support/TestOutput.h"
 #include "tools/asset_server/AssetServer.h"
 #include "tools/quoll_server/QuollServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+bool Have(const char* tool) {
+  return gm::testing::RunShell(std::string("command -v ") + tool + " >/dev/null").code == 0;
+}
 
 const char* kStore = "market://details?id=com.tarnwick.partsyard&referrer=square";
 
@@ -49,9 +54,9 @@ class VideoSquareScenario : public ::testing::Test {
       store.SetInt("game_count", 2);  // from the third game on, quality control offers the fix by video
     }
     // Two 3 s clips of different colours, written with the media libraries now.
-    for (auto [name, y] : {std::pair{"a.mp4", 60}, std::pair{"b.mp4", 200}}) {
+    for (auto [name, y] : {std::pair{"a.mp4", 40}, std::pair{"b.mp4", 150}}) {
       ASSERT_TRUE(gm::testing::WriteTestClip((dir / name).string(), 60, 20, 32, 32, [y = y](int i) {
-        return gm::testing::Yuv{y, 90 + i, 160 - i};
+        return gm::testing::Yuv{y + i, 60 + 2 * i, 190 - 2 * i};
       }));
       assets.Put(name, ReadFile(dir / name), "video/mp4");
     }
@@ -197,6 +202,74 @@ TEST_F(VideoSquareScenario, TheSquareShowsOnlyFromTheGamesOwnStoreVersionOn) {
     EXPECT_EQ(OfUnit(cp["events"], "EmbeddedSquare").size(), served.size())
         << "one impression per game shown";
   }
+}
+
+// The real game in a window under a virtual display: the square plays in the menu (two pictures a moment
+// apart differ there), and from the car shop a car for a video brings the Quoll rewarded page over the game,
+// closed by a press on its close control. Pictures in test-output/video_square_window.
+TEST_F(VideoSquareScenario, InTheWindowTheSquarePlaysAndTheRewardedPageDrawsOverTheGame) {
+  if (!Have("xvfb-run") || !Have("Xvfb")) GTEST_SKIP() << "needs xvfb-run and Xvfb (setup.sh installs them)";
+  fs::path out = gm::testing::TestOutputDir("video_square_window");
+  for (const auto& e : fs::directory_iterator(out)) fs::remove_all(e.path());
+  auto window = [&](const char* script) {
+    std::ofstream(out / "script.json", std::ios::trunc) << script;
+    fs::remove(dir / "report.json");
+    auto r = gm::testing::RunShell(
+        "env -u WAYLAND_DISPLAY timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' " +
+        std::string(GM_BIN_DIR) + "/gearmend --size 540x960 --frames 1 --seed 1 --data-dir " + (dir / "data").string() +
+        " --settings " + (dir / "settings.json").string() + " --report " + (dir / "report.json").string() +
+        " --script " + (out / "script.json").string());
+    output = r.output;
+    return r.code;
+  };
+  ASSERT_EQ(window(R"([{"wait": {"object": "CrossPromoVideo"}, "timeout": 30}, {"seconds": 0.5},
+      {"screenshot": "square1.png"}, {"seconds": 0.8}, {"screenshot": "square2.png"}])"),
+            0)
+      << output;
+  {
+    gm::PreferenceStore store(dir / "data" / gm::PreferenceStore::kFileName);
+    store.SetInt("object_id", -1);  // the next run starts in the car shop
+  }
+  ASSERT_EQ(window(R"([{"wait": {"object": "car_1/ads"}, "timeout": 30}, {"seconds": 0.5},
+      {"click": "car_1/ads"}, {"wait": {"object": "WebViewRewardedClose"}, "timeout": 30}, {"seconds": 0.5},
+      {"screenshot": "rewarded.png"}, {"click": "WebViewRewardedClose"}, {"seconds": 0.5},
+      {"screenshot": "closed.png"}])"),
+            0)
+      << output;
+  gm::Json report = gm::Json::parse(ReadFile(dir / "report.json"), nullptr, false);
+  ASSERT_TRUE(report.is_object()) << output;
+  EXPECT_EQ(OfUnit(report["cross_promotion"]["events"], "Rewarded"),
+            gm::Json::parse(R"([{"kind": "impression", "app": "com.tarnwick.rustbucket"}])"));
+
+  auto picture = [&](const char* name) {
+    auto t = std::make_unique<gm::Texture2D>(1, 1);
+    std::string png = ReadFile(out / name);
+    EXPECT_TRUE(t->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size())) << name;
+    return t;
+  };
+  // The square's picture (centre 95, 260 from the top left of the 540x960 window) moves on with the clip.
+  auto square1 = picture("square1.png"), square2 = picture("square2.png");
+  ASSERT_EQ(square1->width(), 540);
+  int differing = 0;
+  for (int dy = -50; dy <= 50; dy += 10)
+    for (int dx = -50; dx <= 50; dx += 10) {
+      gm::Color32 a = square1->GetPixel32(95 + dx, square1->height() - 1 - (260 + dy));
+      gm::Color32 b = square2->GetPixel32(95 + dx, square2->height() - 1 - (260 + dy));
+      differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12;
+    }
+  EXPECT_GT(differing, 60) << "of 121 points of the square";
+  // The rewarded page covers the shop with the creative's blue; closed, it is gone.
+  auto blue = [](const gm::Texture2D& t) {
+    int n = 0;
+    for (int y = 0; y < t.height(); y += 8)
+      for (int x = 0; x < t.width(); x += 8) {
+        gm::Color32 c = t.GetPixel32(x, y);
+        n += std::abs(c.r - 51) < 16 && std::abs(c.g - 153) < 16 && std::abs(c.b - 230) < 16;
+      }
+    return n;
+  };
+  EXPECT_GT(blue(*picture("rewarded.png")), 500);
+  EXPECT_EQ(blue(*picture("closed.png")), 0);
 }
 
 }  // namespace

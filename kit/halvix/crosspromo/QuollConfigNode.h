@@ -1,14 +1,18 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/halvix/core/ConfigNode.h"
 
 namespace Halvix::CrossPromo {
 
-// Key "CrossPromo/Quoll": the Quoll ad server and the units asked for.
+// Key "CrossPromo/Quoll": the Quoll ad server and the units asked for. The packaged configuration holds the
+// same addresses as these defaults; the settings file's "servers.quoll" takes the place of serviceUrl.
 class QuollConfigNode : public ConfigNode {
  public:
   static constexpr const char* NodeKey = "CrossPromo/Quoll";
+  // The maker's development Quoll server, over HTTPS; requests put their own path on it.
   static constexpr const char* DefaultServiceUrl = "https://quoll-dev.tarnwick.example/";
   static constexpr const char* FormerDefaultServiceUrl = "http://quoll-dev.tarnwick.example/";
   static constexpr const char* DefaultBannerHtmlContainer =
@@ -29,6 +33,13 @@ class QuollConfigNode : public ConfigNode {
   std::string Key() const override { return NodeKey; }
   // Moves the former plain-HTTP default to the current HTTPS one; true when the node changed.
   bool UpgradeVersion();
+
+  // The address of a Quoll request: "servers.quoll" of the settings file, else config's serviceUrl (none
+  // without config), with its path replaced by path. Nothing when that address is not one the settings
+  // would take (https, or http only to a loopback host; no credentials), so the advertising identifier
+  // never travels in clear; why then says what is wrong.
+  static std::optional<std::string> RequestUrl(const QuollConfigNode* config, std::string_view path,
+                                               std::string* why = nullptr);
 
  protected:
   // A configuration still naming the former default is upgraded as it is read.

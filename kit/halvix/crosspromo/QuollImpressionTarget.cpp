@@ -3,8 +3,6 @@
 #include "kit/halvix/core/Config.h"
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/crosspromo/CrossPromoHttp.h"
-#include "platform/net/HttpUrl.h"
-#include "platform/settings/Settings.h"
 
 namespace Halvix::CrossPromo {
 
@@ -54,12 +52,6 @@ void QuollImpressionTarget::Fetch() {
   });
 }
 
-std::optional<std::string> QuollImpressionTarget::EventUrl() const {
-  auto config = testConfig_ ? testConfig_ : Config::GetConfigNode<QuollConfigNode>();
-  std::string base = gm::Settings::ServerUrl("quoll").value_or(config->serviceUrl);
-  return gm::HttpUrl::WithPath(base, QuollProtocol::EventPath);
-}
-
 void QuollImpressionTarget::ExecuteImpression(AdUnit adUnit, const DisplayedAdInfo& adInfo,
                                               std::function<void(bool)> done) {
   if (!adInfo.impressionTrackingUrl.empty() || !environment_ || !environment_->consent) {
@@ -73,9 +65,11 @@ void QuollImpressionTarget::ExecuteImpression(AdUnit adUnit, const DisplayedAdIn
     done(false);
     return;
   }
-  auto url = EventUrl();
+  std::string why;
+  auto config = testConfig_ ? testConfig_ : Config::GetConfigNode<QuollConfigNode>();
+  auto url = QuollConfigNode::RequestUrl(config.get(), QuollProtocol::EventPath, &why);
   if (!url) {
-    Log::Error("[quoll] The Quoll service URL is not an http or https address; no impression event sent.");
+    Log::Error("[quoll] The Quoll service URL is not usable (" + why + "); no impression event sent.");
     done(true);
     return;
   }

@@ -29,9 +29,6 @@ class QuollImpressionTarget : public IImpressionTarget,
                          std::function<void(bool)> done) override;
 
   const std::string& Idfa() const { return idfa_; }
-  // The event's URL: "servers.quoll" of the settings file, else the configured service URL (read at each
-  // send), with the path replaced.
-  std::optional<std::string> EventUrl() const;
 
  private:
   void Fetch();

@@ -8,8 +8,6 @@
 #include "kit/halvix/crosspromo/CrossPromoHttp.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Routine.h"
-#include "platform/net/HttpUrl.h"
-#include "platform/settings/Settings.h"
 
 namespace Halvix::CrossPromo {
 
@@ -112,8 +110,7 @@ void QuollWaterfallSource::FetchIdentifierAndQuery() {
 }
 
 std::optional<std::string> QuollWaterfallSource::QueueUrl() const {
-  std::string base = gm::Settings::ServerUrl("quoll").value_or(config_ ? config_->serviceUrl : std::string());
-  return gm::HttpUrl::WithPath(base, QuollProtocol::QueuePath);
+  return QuollConfigNode::RequestUrl(config_.get(), QuollProtocol::QueuePath);
 }
 
 std::vector<std::pair<AdUnit, bool>> QuollWaterfallSource::UnitFlags() const {
@@ -140,9 +137,10 @@ void QuollWaterfallSource::Query() {
         "service for ads.");
     return;
   }
-  auto url = QueueUrl();
+  std::string why;
+  auto url = QuollConfigNode::RequestUrl(config_.get(), QuollProtocol::QueuePath, &why);
   if (!url) {
-    Log::Error("[quoll] The Quoll service URL is not an http or https address. Won't query service for ads.");
+    Log::Error("[quoll] The Quoll service URL is not usable (" + why + "). Won't query service for ads.");
     return;
   }
   querying_ = true;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "kit/halvix/core/Config.h"
 #include "kit/halvix/crosspromo/QuollConfigNode.h"
 #include "kit/halvix/crosspromo/QuollTypes.h"
+#include "platform/settings/Settings.h"
 
 namespace Halvix::CrossPromo {
 namespace {
@@ -85,6 +89,61 @@ TEST(QuollProtocolTest, ConfigurationReadFromTheKitsDocumentAndUpgraded) {
   node.serviceUrl = "https://other.example/";
   EXPECT_FALSE(node.UpgradeVersion());
   EXPECT_EQ(node.serviceUrl, "https://other.example/");
+}
+
+// A request goes to the settings' server, else to the configured one when the settings would take it: the
+// identifier in the body must not travel in clear or to an address with credentials.
+TEST(QuollProtocolTest, RequestsGoToTheSettingsServerOrAUsableConfiguredOne) {
+  struct Case {
+    const char* settings;  // servers.quoll, or null
+    const char* configured;
+    const char* expected;  // null: no request
+  } cases[] = {
+      {nullptr, "https://quoll.example/v2/base?key=1", "https://quoll.example/api/queue"},
+      {nullptr, "http://127.0.0.1:8123/", "http://127.0.0.1:8123/api/queue"},
+      {nullptr, "http://quoll.example/", nullptr},  // plain http off the loopback
+      {nullptr, "https://user:secret@quoll.example/", nullptr},
+      {nullptr, "ftp://quoll.example/", nullptr},
+      {nullptr, "", nullptr},
+      {"http://127.0.0.1:9000/x", "http://quoll.example/", "http://127.0.0.1:9000/api/queue"},
+      {"https://quoll.example/", "https://other.example/", "https://quoll.example/api/queue"},
+  };
+  for (const auto& c : cases) {
+    gm::Settings::Reset();
+    if (c.settings) {
+      std::string error;
+      ASSERT_TRUE(
+          gm::Settings::LoadText(std::string(R"({"servers": {"quoll": ")") + c.settings + "\"}}", error))
+          << error;
+    }
+    QuollConfigNode node;
+    node.serviceUrl = c.configured;
+    std::string why;
+    auto url = QuollConfigNode::RequestUrl(&node, QuollProtocol::QueuePath, &why);
+    EXPECT_EQ(url.value_or("none"), c.expected ? c.expected : "none") << c.configured;
+    EXPECT_EQ(why.empty(), c.expected != nullptr) << c.configured << ": " << why;
+  }
+  gm::Settings::Reset();
+  EXPECT_FALSE(QuollConfigNode::RequestUrl(nullptr, QuollProtocol::EventPath)) << "neither settings nor node";
+}
+
+// The packaged configuration names the defaults' addresses, and the built-in one is a usable request base.
+TEST(QuollProtocolTest, ThePackagedConfigurationHoldsTheDefaultAddresses) {
+  QuollTypes::Register();
+  std::ifstream in(std::string(GM_ASSETS_DIR) + "/Core/config.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto tree = Json::GetPropertyTreeFromJson(text.str(), &error);
+  ASSERT_TRUE(tree) << error;
+  QuollConfigNode node;
+  node.serviceUrl = node.bannerHtmlContainer = "unset";
+  ASSERT_TRUE(node.LoadFrom(*tree));
+  EXPECT_EQ(node.serviceUrl, QuollConfigNode::DefaultServiceUrl);
+  EXPECT_EQ(node.bannerHtmlContainer, QuollConfigNode::DefaultBannerHtmlContainer);
+  gm::Settings::Reset();
+  EXPECT_EQ(QuollConfigNode::RequestUrl(&node, QuollProtocol::EventPath).value_or(""),
+            std::string(QuollConfigNode::DefaultServiceUrl) + QuollProtocol::EventPath);
 }
 
 }  // namespace
