@@ -7,13 +7,10 @@
 #include "game/daily/DailyCarsScreens.h"
 #include "game/daily/DailyQuestsScreens.h"
 #include "game/notifications/NotificationScreens.h"
-#include "game/notifications/NotificationsConsentButton.h"
 #include "game/notifications/NotificationsReport.h"
 #include "game/screens/InterfaceBuilder.h"
-#include "game/screens/SettingsButton.h"
 #include "game/screens/ShopScreens.h"
 #include "game/screens/UserInterface.h"
-#include "platform/ui/RectTransform.h"
 #endif
 
 namespace gearmend_app {
@@ -29,15 +26,6 @@ void GameHooks::Register() {
   Gearmend::DailyQuestsScreens::Register();
   Gearmend::NotificationScreens::Register();
   Gearmend::DailyCarsScreens::Register();
-  // The reminders switch on the settings panel, under the vibration switch.
-  Gearmend::InterfaceBuilder::AddPart("settingsReminders", [](Gearmend::InterfaceBuilder::Parts& parts) {
-    auto* settings =
-        dynamic_cast<Gearmend::SettingsButton*>(parts.ui ? parts.ui->settingsButton.Get() : nullptr);
-    if (!settings || !settings->panel) return;
-    gm::RectTransform& row = Gearmend::ShopScreens::AddSettingsRow(*settings, "notifications", "REMINDERS");
-    if (auto* b = Gearmend::NotificationScreens::BuildConsentButton(row, 0.5f, 0.5f, 0, 0))
-      b->transform().SetLocalScale({0.75f, 0.75f, 0.75f});
-  });
 }
 gm::Json GameHooks::State() {
   return Gearmend::Game::ReportState();

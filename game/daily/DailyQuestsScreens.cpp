@@ -55,7 +55,8 @@ DailyQuestDisplay* Card(int i, gm::Transform* parent, DailyQuestsWindow* window)
   d->icon = UiKit::Icon("icon", &card, kLeft, {95, 0}, {130, 130}, "quests");
   d->objectiveLabel = UiKit::Text("objectiveLabel", &card, {0, 1}, {405, -68}, {440, 110}, "", UiKit::Body,
                                   UiKit::TextColor, gm::TextAnchor::MiddleLeft);
-  d->descriptionLabel = UiKit::Text("descriptionLabel", &card, {0, 0}, {405, 80}, {440, 80}, "", UiKit::Small,
+  // Room for three lines between the title and the bar: the longest quests wrap that far.
+  d->descriptionLabel = UiKit::Text("descriptionLabel", &card, {0, 0}, {415, 84}, {460, 104}, "", 28,
                                     UiKit::TextDim, gm::TextAnchor::MiddleLeft);
   d->descriptionLabel->SetWrap(true);
   gm::Image* bar = UiKit::Bar("paddle", &card, {0, 0}, {405, 24}, {440, 16}, UiKit::Gold);

@@ -121,7 +121,12 @@ void Quest::Continue() {
                     ToString(_data.difficulty) + ", and its Completed: " + StoredBool(IsCompleted()) +
                     " with progress " + std::to_string(_progress) +
                     ", reward was claimed: " + StoredBool(_isClaimed));
-  if (!IsCompleted()) Track();
+  if (!IsCompleted()) {
+    Track();
+  } else if (BaseEventTracker* t = tracker()) {
+    // Untracked, but its description still shows the day's threshold (not the placeholder's default).
+    _tresholdToDisplay = t->SetTresholds(this, _data.tresholdsMultiplier);
+  }
 }
 
 // Thresholds from the data, tracking on, progress from the tracker (subscribed once).

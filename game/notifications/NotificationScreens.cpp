@@ -6,6 +6,9 @@
 #include "game/notifications/NotificationsConsentWindow.h"
 #include "game/notifications/Reminders.h"
 #include "game/screens/InterfaceBuilder.h"
+#include "game/screens/SettingsButton.h"
+#include "game/screens/ShopScreens.h"
+#include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -30,6 +33,14 @@ void OnClick(gm::Button* b, C* component, F f) {
 void NotificationScreens::Register() {
   InterfaceBuilder::AddPart("notifications", [](InterfaceBuilder::Parts& parts) {
     if (parts.root) Build(*parts.root);
+  });
+  // The reminders switch on the settings panel, under the vibration switch.
+  InterfaceBuilder::AddPart("settingsReminders", [](InterfaceBuilder::Parts& parts) {
+    auto* settings = dynamic_cast<SettingsButton*>(parts.ui ? parts.ui->settingsButton.Get() : nullptr);
+    if (!settings || !settings->panel) return;
+    gm::RectTransform& row = ShopScreens::AddSettingsRow(*settings, "notifications", "REMINDERS");
+    if (auto* b = BuildConsentButton(row, 0.5f, 0.5f, 0, 0))
+      b->transform().SetLocalScale({0.75f, 0.75f, 0.75f});
   });
 }
 

@@ -20,7 +20,8 @@ class NotificationScreens {
     AndroidNotificationsController* controller = nullptr;
   };
 
-  // Adds the part to every interface the main scene builds (once per process).
+  // Adds the part, and the reminders switch on the settings panel, to every interface the main scene builds
+  // (once per process).
   static void Register();
   static Parts Build(gm::Transform& canvas);
   // The settings' reminders switch ("notificationsConsentButton" with its "activeIcon"), centred at pos

@@ -333,6 +333,37 @@ TEST_F(DailyQuestsTest, RegainingFocusOnTheSameDayKeepsARunningPhaseCount) {
   EXPECT_EQ(draws["2026-12-25"], 1);
 }
 
+// Completed, a quest is not tracked in a later run of its day, but its description still shows the day's
+// threshold (seconds, percentages, colours), not the placeholder's default.
+TEST_F(DailyQuestsTest, ACompletedQuestKeepsItsDescriptionInALaterRun) {
+  At("2026-12-24T10:00:00");
+  DailyQuests* daily = Daily();
+  // Every catalogue quest in turn, three a run, so each threshold kind is seen.
+  const size_t all = daily->allQuests().size();
+  for (size_t first = 0; first < all; first += 3) {
+    std::string indexes;
+    for (size_t i = first; i < first + 3; ++i) indexes += std::to_string(i % all) + ";";
+    Store().SetString(DailyQuests::SelectedQuestIndexesKey, indexes);
+    NextRun();
+    At("2026-12-24T11:00:00");
+    daily = Daily();
+    std::vector<std::string> open;
+    for (Quest* q : daily->selectedQuests()) {
+      open.push_back(q->Description());
+      Store().SetInt(q->ProgressKey(), q->objective());
+    }
+    NextRun();
+    At("2026-12-24T12:00:00");
+    daily = Daily();
+    ASSERT_EQ(daily->selectedQuests().size(), open.size());
+    for (size_t i = 0; i < open.size(); ++i) {
+      Quest* q = daily->selectedQuests()[i];
+      EXPECT_TRUE(q->IsCompleted()) << q->saveKey;
+      EXPECT_EQ(q->Description(), open[i]) << q->saveKey;
+    }
+  }
+}
+
 TEST_F(DailyQuestsTest, TimesAndProgressTexts) {
   At("2026-12-24T10:00:00");
   DailyQuests* daily = Daily();

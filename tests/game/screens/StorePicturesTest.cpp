@@ -12,6 +12,7 @@
 #include "content/UiKit.h"
 #include "game/core/Game.h"
 #include "game/core/Manager.h"
+#include "game/notifications/NotificationScreens.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/ShopScreens.h"
 #include "platform/core/Engine.h"
@@ -33,6 +34,7 @@ class StorePicturesTest : public ::testing::Test {
     Game::Register();
     ShopScreens::Register();
     InterfaceBuilder::Register();
+    NotificationScreens::Register();
     gm::Engine::Options options;
     options.width = 1080;
     options.height = 1920;
@@ -109,7 +111,8 @@ TEST_F(StorePicturesTest, TheCarShopAfterASale) {
   EXPECT_TRUE(Near(At(*shot, "car_2/ads", -22), UiKit::VideoStyle().face));
 }
 
-// The settings panel slid out under the gear, its caption beside it.
+// The settings panel slid out under the gear with its two switches, vibrations (on) and below it reminders
+// (off until the player agrees), their captions beside them.
 TEST_F(StorePicturesTest, TheSettingsPanel) {
   Start(0, 0);
   ASSERT_TRUE(gm::UiEvents::ClickByName("settingsIcon"));
@@ -122,6 +125,14 @@ TEST_F(StorePicturesTest, TheSettingsPanel) {
   ASSERT_TRUE(gm::UiEvents::CenterOf("vibrationsCaption", caption));
   ASSERT_TRUE(gm::UiEvents::CenterOf("settingsPanel", panel));
   EXPECT_LT(caption.x, panel.x - 100) << "the caption slid out beside the panel";
+  gm::Vector2 vibrations, reminders, remindersCaption;
+  ASSERT_TRUE(gm::UiEvents::CenterOf("vibrationsButton", vibrations));
+  ASSERT_TRUE(gm::UiEvents::CenterOf("notificationsConsentButton", reminders));
+  ASSERT_TRUE(gm::UiEvents::CenterOf("notificationsCaption", remindersCaption));
+  EXPECT_NEAR(reminders.x, vibrations.x, 2);
+  EXPECT_GT(std::abs(reminders.y - vibrations.y), 100) << "one row below the other";
+  EXPECT_LT(remindersCaption.x, panel.x - 100);
+  EXPECT_FALSE(gm::UiEvents::FindElement("notificationsConsentButton/activeIcon"));
 }
 
 }  // namespace
