@@ -26,7 +26,9 @@
 #include "kit/halvix/core/Core.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LocalDateTime.h"
 #include "platform/core/Time.h"
+#include "platform/core/WallClock.h"
 #include "platform/files/AppFolders.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
@@ -94,6 +96,8 @@ double PlayCars(bool straightforward, std::string* report) {
   o.dataDir = FreshData(dir).string();
   o.report = (dir / "report.json").string();
   o.straightforward = straightforward;
+  // A fixed start, so the day's quests and the report's times do not follow the wall clock.
+  o.now = gm::LocalDateTime::ParseIso("2026-12-24T12:00:00Z");
   if (gearmend_app::App(o).Run() != 0) return -1;
   if (report) *report = Slurp(dir / "report.json");
   gm::Json j = gm::Json::parse(Slurp(dir / "report.json"));
@@ -111,6 +115,9 @@ struct IdleGame {
     eo.seed = kSeed;
     eo.straightforward = straightforward;
     engine = std::make_unique<gm::Engine>(eo);
+    // The same fixed start as the played cars (after the engine: creating one resets the clock).
+    gm::WallClock::SetZone(0);
+    gm::WallClock::StartAt(gm::WallClock::ToUtc(*gm::LocalDateTime::ParseIso("2026-12-24T12:00:00Z")));
     gm::Console::SetEchoInfo(false);
     gm::AppFolders::SetPersistent(data.string());
     gm::AppFolders::SetCache((data / "cache").string());
@@ -177,7 +184,10 @@ BENCHMARK(BM_PngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 bool SameResults() {
   std::string plain, fast;
   if (PlayCars(true, &plain) < 0 || PlayCars(false, &fast) < 0 || plain != fast || plain.empty()) {
-    std::fprintf(stderr, "autoplay: the two forms played differently\n");
+    fs::path dir = Scratch("differ");
+    Write(dir / "straightforward.json", plain.c_str());
+    Write(dir / "engine.json", fast.c_str());
+    std::fprintf(stderr, "autoplay: the two forms played differently (reports in %s)\n", dir.c_str());
     return false;
   }
   std::string idle[2];

@@ -6,8 +6,8 @@
 // on two cars made from the same seed, and every vertex position, normal and colour, every drawn mesh
 // array and both precisions must come out identical.
 //
-// The frame is the steady one: the silhouette image is up to date (it is drawn again only after the camera
-// moved or a new car came), so its render is timed on its own (BM_SilhouetteRender).
+// The frame is the steady one: the silhouette image is up to date (it is drawn again only when what it shows
+// changed), so its render is timed on its own (BM_SilhouetteRequest: redrawn in every frame, or reused).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -285,13 +285,28 @@ void BM_WorkingFrame(benchmark::State& state, size_t index, bool straightforward
     state.counters["speedup"] = baselineSeconds[c.label] / perFrame;
 }
 
-void BM_SilhouetteRender(benchmark::State& state) {
+// A held frame on the catalogue car with the silhouette drawn again in every frame (marked out of date, as
+// every request drew it before it was keyed on what it shows), beside the same frame with nothing changed:
+// the painter compares what the silhouette would show and reuses it.
+void BM_SilhouetteRequest(benchmark::State& state, bool redrawn) {
   Load(world->cases.front().id, false);
+  Painter& painter = *world->painter;
   const gm::Vector3 at = world->cases.front().path.front();
+  painter.WorkAt(at, kFrame);
+  const int64_t renders = painter.SilhouetteRenders();
+  double seconds = 0;
   for (auto _ : state) {
-    Manager::OnObjectLoad.Raise();  // marks the silhouette out of date
-    world->painter->WorkAt(at, kFrame);
+    if (redrawn) Manager::OnObjectLoad.Raise();  // marks the silhouette out of date
+    auto start = std::chrono::steady_clock::now();
+    painter.WorkAt(at, kFrame);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["renders_per_frame"] = static_cast<double>(painter.SilhouetteRenders() - renders) / frames;
+  if (redrawn)
+    baselineSeconds["silhouette"] = seconds / frames;
+  else if (baselineSeconds.count("silhouette"))
+    state.counters["speedup"] = baselineSeconds["silhouette"] / (seconds / frames);
 }
 
 }  // namespace
@@ -362,7 +377,10 @@ int main(int argc, char** argv) {
           BM_WorkingFrame, i, straightforward)
           ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("BM_SilhouetteRender", BM_SilhouetteRender)->Unit(benchmark::kMicrosecond);
+  for (bool redrawn : {true, false})
+    benchmark::RegisterBenchmark(redrawn ? "BM_SilhouetteRequest/redrawn" : "BM_SilhouetteRequest/unchanged",
+                                 BM_SilhouetteRequest, redrawn)
+        ->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   w.engine.reset();

@@ -19,6 +19,8 @@
 #include "platform/math/Vectors.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -52,6 +54,11 @@ constexpr float kNormalTolerance = 0.01f;
 bool Same(const gm::Vector3& a, const gm::Vector3& b) {
   gm::Vector3 d = a - b;
   return d.x * d.x + d.y * d.y + d.z * d.z < kNormalTolerance * kNormalTolerance;
+}
+
+bool Straightforward() {
+  gm::Engine* engine = gm::Engine::Current();
+  return engine && engine->options().straightforward;
 }
 
 bool Inside(int x, int y) {
@@ -182,8 +189,9 @@ void Painter::OnUpdate() {
   _rotorSpeed = gm::Mathf::Lerp(_rotorSpeed, held ? kRotorTopSpeed : 0.0f, dt * 10);
   if (_tool) _tool->Rotate(_rotorSpeed * dt);
   if (!held || !Manager::RepairableObject()) {
-    // The view changes while the camera moves, so the silhouette is drawn anew at the next touch.
-    if (Manager::CameraAnimating) _textureInitialized = false;
+    // The view changes while the camera moves, so the plain form draws the silhouette anew at the next
+    // touch (otherwise the view it showed is compared).
+    if (Manager::CameraAnimating && Straightforward()) _textureInitialized = false;
     if (_tool) {
       _tool->SetLocalPosition(
           gm::Vectors::Lerp(_tool->LocalPosition(), _tool->defaultPosition, gm::Mathf::Clamp01(dt * 10)));
@@ -195,7 +203,45 @@ void Painter::OnUpdate() {
   WorkAt(Control::Position(), dt);
 }
 
+void Painter::ViewNow(int height, SilhouetteView& view) const {
+  view = SilhouetteView{};
+  view.height = height;
+  view.radius = Radius();
+  gm::Camera* camera = inputCamera.Get();
+  if (!camera) return;
+  // The lens is the game camera's, as RenderSilhouette sets it.
+  const gm::Camera& lens = gameCamera.Get() ? *gameCamera.Get() : *camera;
+  view.position = camera->transform().position();
+  view.rotation = camera->transform().rotation();
+  view.fov = lens.fieldOfView();
+  view.nearClip = lens.nearClipPlane();
+  view.farClip = lens.farClipPlane();
+  view.mask = camera->cullingMask();
+  RepairableObject* car = Manager::RepairableObject();
+  view.car = car;
+  if (!car) return;
+  view.parts.reserve(car->renderers.size());
+  for (const gm::Ref<gm::MeshRenderer>& ref : car->renderers) {
+    SilhouettePart part;
+    if (gm::MeshRenderer* r = ref.Get()) {
+      part.renderer = r;
+      part.shown = r->isActiveAndEnabled();
+      part.layer = r->sceneObject().layer();
+      part.placed = r->transform().changeStamp();
+      if (auto* filter = r->sceneObject().GetComponent<gm::MeshFilter>(); filter && filter->mesh()) {
+        const gm::Mesh& mesh = *filter->mesh();
+        part.mesh = &mesh;
+        part.vertices = mesh.vertexCount();
+        part.low = mesh.bounds().min();
+        part.high = mesh.bounds().max();
+      }
+    }
+    view.parts.push_back(part);
+  }
+}
+
 void Painter::RenderSilhouette(int height, int offset) {
+  ++_silhouetteRenders;
   gm::Camera* camera = inputCamera.Get();
   if (!camera) return;
   // The input camera shares the game camera's viewpoint; its lens follows the game camera's.
@@ -213,8 +259,7 @@ void Painter::RenderSilhouette(int height, int offset) {
   int y0 = std::max(0, offset), y1 = std::min(height, offset + SilhouetteSize);
   // Only the alpha of the rows the picking reads matters: those are drawn as coverage (the same alpha as a
   // full draw). The plain form draws the whole image, lit.
-  gm::Engine* engine = gm::Engine::Current();
-  bool drawn = engine && !engine->options().straightforward
+  bool drawn = gm::Engine::Current() && !Straightforward()
                    ? gm::Renderer::Get().RenderCoverage(*camera, y0, y1 - y0)
                    : camera->Render();
   camera->SetTargetTexture(previousTarget);
@@ -283,9 +328,20 @@ bool Painter::WorkAt(const gm::Vector3& toolPosition, float dt) {
   Dimmer* dimmer = manager ? manager->dimmer.Get() : nullptr;
   if (dimmer && dimmer->IsActive() && dimmer->Alpha() > 0) {
     _textureInitialized = false;
-  } else if (!_textureInitialized || (Manager::CameraAnimating && gm::Time::frameCount() % 3 == 0)) {
-    _textureInitialized = true;
-    RenderSilhouette(height, offset);
+  } else if (Straightforward()) {
+    if (!_textureInitialized || (Manager::CameraAnimating && gm::Time::frameCount() % 3 == 0)) {
+      _textureInitialized = true;
+      RenderSilhouette(height, offset);
+    }
+  } else {
+    ViewNow(height, _seen);
+    // A gliding camera changes the view in every frame: it is drawn every third frame then.
+    const bool gliding = Manager::CameraAnimating && gm::Time::frameCount() % 3 != 0;
+    if (!_textureInitialized || (!(_seen == _shown) && !gliding)) {
+      _textureInitialized = true;
+      std::swap(_shown, _seen);
+      RenderSilhouette(height, offset);
+    }
   }
   gm::Vector3 point = PickPoint(toolPosition);
   gm::Camera* camera = gameCamera.Get();

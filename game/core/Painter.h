@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ class Painter : public BaseObject {
   // The silhouette image (rows bottom-up) and whether it is up to date.
   gm::Texture2D& Silhouette() { return *_texture; }
   bool SilhouetteUpToDate() const { return _textureInitialized; }
+  // Silhouettes drawn so far. One is drawn only when what it shows changed since the last one (the input
+  // camera's pose and lens, the image size, the car and how its renderers stand, the tool's radius), and
+  // while the camera glides at most every third frame; the straightforward form draws one at every touch
+  // after the camera moved.
+  int64_t SilhouetteRenders() const { return _silhouetteRenders; }
   // The screen point the tool works at for a tool position: the position itself when the car is there in
   // the silhouette, otherwise the car texel found beside it, or the position when none is found.
   gm::Vector3 PickPoint(const gm::Vector3& screen) const;
@@ -81,6 +87,30 @@ class Painter : public BaseObject {
   void OnDestroy() override;
 
  private:
+  // What a silhouette shows. Vertex edits in place (the tools' work) are not part of it: they move the
+  // surface far less than a texel, and the physics shape the ray then hits keeps its triangles too.
+  struct SilhouettePart {
+    const void* renderer = nullptr;
+    const void* mesh = nullptr;
+    bool shown = false;
+    int layer = 0;
+    int vertices = 0;
+    gm::Vector3 low{0, 0, 0}, high{0, 0, 0};
+    uint64_t placed = 0;  // the renderer transform's change stamp
+    bool operator==(const SilhouettePart&) const = default;
+  };
+  struct SilhouetteView {
+    gm::Vector3 position{0, 0, 0};
+    gm::Quaternion rotation{1, 0, 0, 0};
+    float fov = 0, nearClip = 0, farClip = 0;
+    uint32_t mask = 0;
+    int height = 0;
+    const RepairableObject* car = nullptr;
+    std::vector<SilhouettePart> parts;
+    float radius = 0;
+    bool operator==(const SilhouetteView&) const = default;
+  };
+  void ViewNow(int height, SilhouetteView& view) const;
   void RenderSilhouette(int height, int offset);
   void PhaseChanged(int phase);
   void ObjectLoaded();
@@ -94,6 +124,8 @@ class Painter : public BaseObject {
   ObjectContainer* _tool = nullptr;
   float _rotorSpeed = 0;
   bool _textureInitialized = false;
+  SilhouetteView _shown, _seen;  // what the last silhouette showed; what would be shown now
+  int64_t _silhouetteRenders = 0;
   static std::vector<gm::Color> _usedColors;
   // Set from the start, so that the first colour painted on the car the game starts with is recorded.
   bool _colorChanged = true;

@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
@@ -16,12 +17,32 @@ Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
   auto d = [](float x, float y) { return std::abs(y) < 1e-12f ? 0.0f : x / y; };
   return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
 }
+// One clock for every transform, so a stamp is newer than every stamp handed out before it, whichever
+// transform it was given to (a cache of a moved child still sees the change after the child is re-parented).
+std::atomic<uint64_t> stampClock{0};
+
+uint64_t Tick() {
+  return stampClock.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 }  // namespace
+
+Transform::Transform() : stamp_(Tick()) {}
 
 Transform::~Transform() = default;
 
+void Transform::Touch() {
+  stamp_ = Tick();
+}
+
+uint64_t Transform::changeStamp(const Transform* upTo) const {
+  uint64_t newest = 0;
+  for (const Transform* t = this; t && t != upTo; t = t->parent_) newest = std::max(newest, t->stamp_);
+  return newest;
+}
+
 void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(q);
+  Touch();
 }
 
 Vector3 Transform::localEulerAngles() const {
@@ -29,6 +50,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& d) {
   localRotation_ = Rotation::Euler(d.x, d.y, d.z);
+  Touch();
 }
 
 Vector3 Transform::position() const {
@@ -37,6 +59,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -45,6 +68,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  Touch();
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -97,18 +121,22 @@ void Transform::Translate(const Vector3& delta, Space space) {
 
 void Transform::Rotate(const Vector3& e, Space space) {
   Quaternion q = Rotation::Euler(e.x, e.y, e.z);
-  if (space == Space::Self)
+  if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
-  else
+    Touch();
+  } else {
     SetRotation(q * rotation());
+  }
 }
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
   Quaternion q = Rotation::AngleAxis(degrees, axis);
-  if (space == Space::Self)
+  if (space == Space::Self) {
     localRotation_ = glm::normalize(localRotation_ * q);
-  else
+    Touch();
+  } else {
     SetRotation(q * rotation());
+  }
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -141,6 +169,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    Touch();
   } else if (Engine* e = Engine::Current()) {
     e->RemoveRoot(&sceneObject());
   }
@@ -162,6 +191,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   if (parent) {
     parent_ = parent;
+    Touch();
     parent->children_.push_back(this);
   } else {
     self.sceneHandle_ = scene;
@@ -172,6 +202,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);
     localScale_ = parent_ ? SafeDivide(scale, parent_->lossyScale()) : scale;
+    Touch();
   }
   bool nowActive = self.activeInHierarchy();
   if (wasActive != nowActive) self.PropagateActivation(nowActive);
@@ -234,6 +265,7 @@ void Transform::CopyFrom(const Transform& other) {
   localPosition_ = other.localPosition_;
   localRotation_ = other.localRotation_;
   localScale_ = other.localScale_;
+  Touch();
 }
 
 }  // namespace gm

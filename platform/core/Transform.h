@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,21 @@ enum class Space { Self, World };
 // Position, rotation and scale relative to the parent, and the place in the hierarchy.
 class Transform : public Component {
  public:
-  Transform() = default;
+  Transform();
   ~Transform() override;
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Touch();
+  }
   Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quaternion& q);
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Touch();
+  }
   Vector3 localEulerAngles() const;
   void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -68,6 +75,14 @@ class Transform : public Component {
   void SetAsLastSibling();
   void DetachChildren();
 
+  // When this transform's own pose (local position, rotation, scale or parent) last changed: a stamp from
+  // one clock that only goes forward, shared by all transforms. Caches of world poses compare changeStamp
+  // with the stamp they were made at: a newer stamp means the world pose may have changed.
+  uint64_t localStamp() const { return stamp_; }
+  // The newest stamp of this transform and its parents below `upTo` (all of them when null): what its world
+  // pose (relative to upTo) depends on.
+  uint64_t changeStamp(const Transform* upTo = nullptr) const;
+
  protected:
   // Subclasses (UI rects) copy their own fields when one replaces another.
   virtual void CopyFrom(const Transform& other);
@@ -76,12 +91,14 @@ class Transform : public Component {
   friend class SceneObject;
   friend class Engine;
   void DetachFromParent();
+  void Touch();
 
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t stamp_;
 };
 
 }  // namespace gm

@@ -78,7 +78,9 @@ struct ColliderState {
   Vector3 center{0, 0, 0};  // shape centre in the object's local space
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
-  Pose pose;                   // the object's pose last given to the simulation
+  Pose pose;  // the object's pose last given to the simulation
+  // The transform's change stamp in this sync, and when its scale and its pose were last read.
+  uint64_t stamp = 0, scaleStamp = 0, poseStamp = 0;
   Rigidbody* owner = nullptr;  // the body it belongs to, kinematic or dynamic
   BodyState* dynamicOwner = nullptr;
   BodyState* body = nullptr;  // the body whose compound holds the shape now
@@ -95,10 +97,13 @@ struct BodyState {
   std::unique_ptr<btSphereShape> placeholder;  // shape of a body without colliders; collides with nothing
   std::vector<ColliderState*> children;        // compound child order
   std::vector<btCollisionShape*> childShapes;
+  std::vector<uint64_t> childStamps;   // each child's change stamp below the body when its pose was read
   std::vector<ColliderState*> wanted;  // the colliders it carries, gathered by each sync
   bool inWorld = false;
   bool needsRebuild = true;
-  Pose pose;  // the transform's pose when last read or written
+  Pose pose;               // the transform's pose when last read or written
+  uint64_t poseStamp = 0;  // the transform's change stamp then
+  Vector3 scale{0, 0, 0};  // its world scale then, which the children's poses in the compound use
   Vector3 velocity{0, 0, 0}, angularVelocity{0, 0, 0};
   float mass = 0;
   bool gravity = true;
@@ -140,6 +145,8 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Rigidbody*, BodyState*> bodyIndex;
   Vector3 gravity{0, -9.81f, 0};
   uint64_t bodiesVersion = 0;  // bumped as bodies come and go
+  bool plain = false;          // this sync reads every pose (the straightforward form)
+  int64_t poseReads = 0;
 
   Impl() {
     world.setGravity(ToBt(gravity));
@@ -244,8 +251,12 @@ struct PhysicsWorld::Impl {
       if (cs.inWorld) RemoveObject(cs);
       return;
     }
+    // Nothing above it moved since its pose was last read: the simulation has it where it is.
+    if (cs.inWorld && !plain && cs.poseStamp == cs.stamp) return;
     const Transform& t = cs.collider->transform();
     Pose p{t.TransformPoint(cs.center), t.rotation()};
+    cs.poseStamp = cs.stamp;
+    ++poseReads;
     if (!cs.object) {
       cs.object = std::make_unique<btCollisionObject>();
       cs.object->setUserIndex(kStandaloneObject);
@@ -280,6 +291,7 @@ struct PhysicsWorld::Impl {
     for (ColliderState* c : b.children) c->body = nullptr;
     b.children.clear();
     b.childShapes.clear();
+    b.childStamps.clear();
     b.needsRebuild = true;
   }
 
@@ -316,7 +328,12 @@ struct PhysicsWorld::Impl {
     }
     b.children = b.wanted;
     b.childShapes.clear();
-    for (ColliderState* cs : b.children) b.childShapes.push_back(cs->shape.get());
+    b.childStamps.clear();
+    for (ColliderState* cs : b.children) {
+      b.childShapes.push_back(cs->shape.get());
+      b.childStamps.push_back(cs->collider->transform().changeStamp(&bodyT));
+    }
+    poseReads += static_cast<int64_t>(b.children.size());
     if (b.children.empty()) {
       if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(kPlaceholderRadius);
       b.body->setCollisionShape(b.placeholder.get());
@@ -341,7 +358,20 @@ struct PhysicsWorld::Impl {
       DestroyBody(b);
       return;
     }
-    Pose now = WorldPose(rb->transform());
+    const Transform& bodyT = rb->transform();
+    const uint64_t stamp = bodyT.changeStamp();
+    // The pose is read only when the transform or one above it changed since it was last read or written.
+    const bool fresh = plain || !b.body || stamp != b.poseStamp;
+    Pose now = b.pose;
+    bool scaled = false;
+    if (fresh) {
+      now = WorldPose(bodyT);
+      Vector3 scale = bodyT.lossyScale();
+      scaled = scale != b.scale;
+      b.scale = scale;
+      b.poseStamp = stamp;
+      ++poseReads;
+    }
     if (!b.body) {
       // Created (or released from kinematic) where the transform is now.
       btRigidBody::btRigidBodyConstructionInfo info(rb->mass(), nullptr, nullptr);
@@ -363,8 +393,12 @@ struct PhysicsWorld::Impl {
       if (b.inWorld) DetachBody(b);
       RebuildCompound(b);
     } else if (!b.children.empty()) {
-      const Transform& bodyT = rb->transform();
       for (size_t i = 0; i < b.children.size(); ++i) {
+        // A child's place in the body changes with the transforms between them and the body's scale.
+        uint64_t below = b.children[i]->collider->transform().changeStamp(&bodyT);
+        if (!plain && !scaled && below == b.childStamps[i]) continue;
+        b.childStamps[i] = below;
+        ++poseReads;
         btTransform local = LocalMatrixPose(*b.children[i], bodyT);
         if (!SameTransform(local, b.compound->getChildTransform(static_cast<int>(i)))) {
           b.compound->updateChildTransform(static_cast<int>(i), local, true);
@@ -416,7 +450,7 @@ struct PhysicsWorld::Impl {
 
   void Sync() {
     Engine* e = Engine::Current();
-    const bool plain = !e || e->options().straightforward;
+    plain = !e || e->options().straightforward;
     const uint64_t tree = e ? e->hierarchyVersion() : 0;
     for (auto& b : bodies) b->wanted.clear();
     for (auto& p : colliders) {
@@ -430,7 +464,14 @@ struct PhysicsWorld::Impl {
       BodyState* owner = cs.foundOwner;
       cs.owner = owner ? owner->rb : nullptr;
       cs.dynamicOwner = owner && !owner->rb->isKinematic() ? owner : nullptr;
-      Vector3 scale = cs.collider->transform().lossyScale();
+      const Transform& t = cs.collider->transform();
+      cs.stamp = t.changeStamp();
+      Vector3 scale = cs.scale;
+      if (plain || !cs.built || cs.stamp != cs.scaleStamp) {
+        scale = t.lossyScale();
+        cs.scaleStamp = cs.stamp;
+        ++poseReads;
+      }
       bool forDynamic = cs.dynamicOwner != nullptr;
       if (!cs.built || cs.shapeVersion != cs.collider->shapeVersion() || cs.scale != scale ||
           cs.forDynamic != forDynamic) {
@@ -454,6 +495,7 @@ struct PhysicsWorld::Impl {
         tr.SetPosition(FromBt(t.getOrigin()));
         tr.SetRotation(FromBt(t.getRotation()));
         b->pose = WorldPose(tr);
+        b->poseStamp = tr.changeStamp();
       }
       rb->velocity_ = FromBt(b->body->getLinearVelocity());
       rb->angularVelocity_ = FromBt(b->body->getAngularVelocity());
@@ -659,6 +701,10 @@ int PhysicsWorld::dynamicBodyCount() const {
   for (auto& b : impl_->bodies)
     if (b->body && b->inWorld) ++n;
   return n;
+}
+
+int64_t PhysicsWorld::poseReads() const {
+  return impl_->poseReads;
 }
 
 int PhysicsWorld::bakedMeshCount() const {

@@ -19,6 +19,8 @@ class Rigidbody;
 // bodies' poses back to their transforms. Static colliders and kinematic bodies follow their transforms;
 // their shapes are rebuilt when the collider's shape version or the object's world scale changes. A mesh
 // collider takes the mesh's triangles when its shape changes (SetMesh, SetConvex), not on every mesh edit.
+// A sync reads only the transforms whose change stamp moved on since it last read them (Transform's
+// changeStamp); the engine's straightforward form reads every one.
 class PhysicsWorld : public EngineSystem {
  public:
   PhysicsWorld();
@@ -50,6 +52,9 @@ class PhysicsWorld : public EngineSystem {
   int collisionObjectCount() const;  // static shapes and bodies in the simulation
   int dynamicBodyCount() const;
   int bakedMeshCount() const;  // mesh versions baked and still in use
+  // Transform reads the syncs made so far: a world scale, an object's pose, a child's place in its body.
+  // Only what moved (or whose parents moved) since it was last read is read again.
+  int64_t poseReads() const;
 
   // Called by colliders and bodies as they are enabled and disabled.
   void Register(Collider* c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "CarTestKit.h"
@@ -221,6 +222,52 @@ TEST_F(PainterTest, TheSilhouetteWaitsForAFadeToEnd) {
   int opaque = 0;
   for (const auto& px : painter->Silhouette().GetPixels32()) opaque += px.a > 0 ? 1 : 0;
   EXPECT_LT(opaque, 128 * 128 / 2);
+}
+
+// Held frames with nothing changed reuse the silhouette; each change of what it shows draws one anew.
+TEST_F(PainterTest, TheSilhouetteIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+  ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool redrawnDifferently;  // the radius changes no pixel: the tool is not on the car's layer
+  };
+  const Case cases[] = {
+      {"the input camera moved",
+       [this] { tools.inputCamera->transform().Translate(gm::Vector3(0.05f, 0, 0)); }, true},
+      {"the lens widened", [this] { game->SetFieldOfView(game->fieldOfView() + 5); }, true},
+      {"the car moved", [this] { car->transform().Translate(gm::Vector3(0, 0.05f, 0)); }, true},
+      {"the car's mesh set anew",
+       [this] {
+         std::vector<gm::Vector3> v = car->meshes[0].mesh->vertices();
+         for (gm::Vector3& p : v) p.y += 0.1f;
+         car->meshes[0].mesh->SetVertices(std::move(v));
+       },
+       true},
+      {"the tool's radius", [this] { painter->polishingRadius *= 1.5f; }, false},
+      {"the screen's size", [this] { engine->SetScreenSize(1080, 1600); }, true},
+      {"a part of the car hidden", [this] { car->renderers.front()->SetEnabled(false); }, true},
+  };
+  const gm::Vector3 spot = Screen(gm::Vector3(-0.9f, 0.8f, 0.6f));
+  HoldToolAt(spot);
+  Frames(10);
+  ASSERT_FALSE(Manager::CameraAnimating);
+  const int64_t first = painter->SilhouetteRenders();
+  EXPECT_GE(first, 1);
+  Frames(20);  // polishing the car in place changes nothing the silhouette shows
+  EXPECT_EQ(painter->SilhouetteRenders(), first);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t before = painter->SilhouetteRenders();
+    std::vector<gm::Color32> image = painter->Silhouette().GetPixels32();
+    c.change();
+    HoldToolAt(spot);
+    Frames(5);
+    EXPECT_EQ(painter->SilhouetteRenders(), before + 1);
+    if (c.redrawnDifferently) {
+      EXPECT_NE(painter->Silhouette().GetPixels32(), image) << "the new view is drawn";
+    }
+  }
 }
 
 TEST_F(PainterTest, BesideTheCarInTheLowerHalfTheToolStillFindsTheCar) {
