@@ -175,7 +175,7 @@ TEST_F(TrackersTest, EachTrackerCountsItsEventIgnoresOthersAndStopsWithItsQuest)
        [](TrackersTest& t) {
          Manager::OnPhaseEnded.Raise(0);  // not begun: nothing judged
          Manager::OnGameStarted.Raise(0);
-         t.car->PhasePrecision = 0.95f;
+         t.car->PhasePrecision = 0.9f;  // at the threshold counts
          t.Run(60);
          Manager::OnPhaseEnded.Raise(0);  // in time and well
        },
