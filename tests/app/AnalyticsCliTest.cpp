@@ -19,14 +19,15 @@ class AnalyticsCli : public ::testing::Test {
   // A headless run on the data folder with the analytics server at url; its report (named run).
   gm::Json Run(const std::string& url, const std::string& data, const std::string& run,
                const std::string& extra) {
-    return dir_
-        .Headless({.args = extra,
-                   .data = data,
-                   .settings = R"({"servers": {"analytics": ")" + url +
-                               R"("}, "consent": {"answer": "accept", "after_s": 0.5}, "analytics": )"
-                               R"({"flush_s": 0.5}})",
-                   .report = run})
-        .report;
+    auto r =
+        dir_.Headless({.args = extra,
+                       .data = data,
+                       .settings = R"({"servers": {"analytics": ")" + url +
+                                   R"("}, "consent": {"answer": "accept", "after_s": 0.5}, "analytics": )"
+                                   R"({"flush_s": 0.5}})",
+                       .report = run});
+    output_ = r.output;
+    return r.report;
   }
   static std::vector<gm::Json> Events(const std::vector<gm::Json>& records) {
     std::vector<gm::Json> out;
@@ -40,6 +41,7 @@ class AnalyticsCli : public ::testing::Test {
     return n;
   }
   gm::testing::GearmendRunDir dir_{"gearmend-analytics"};
+  std::string output_;  // of the last run
 };
 
 TEST_F(AnalyticsCli, ACarPlayedThroughSendsItsEventsInOrderWithTheirFieldsAfterTheGrant) {
@@ -89,6 +91,24 @@ TEST_F(AnalyticsCli, AServerAnsweringFiveHundredThenTwoHundredGetsEverythingOnce
   EXPECT_EQ(Count(Events(server.Records()), "no_tablet"), 1u);
   EXPECT_EQ(r["analytics"]["records_queued"], 0);
   EXPECT_EQ(r["analytics"]["events_sent"].size(), 1u);
+}
+
+TEST_F(AnalyticsCli, ARecordTheServerRefusesIsDroppedWithALineAndTheOthersStillArrive) {
+  gm::tools::AnalyticsServer server;
+  ASSERT_TRUE(server.Start());
+  server.Refuse("no_tablet");
+  gm::Json r = Run(server.Url(), "d", "r", "--frames 420");
+  ASSERT_TRUE(r.is_object()) << output_;
+  EXPECT_NE(output_.find("Analytics: the server refused the record 'no_tablet' (HTTP 400"), std::string::npos)
+      << output_;
+  // The held user property and the crash keys got through; nothing waits.
+  EXPECT_EQ(Count(Events(server.Records()), "no_tablet"), 0u);
+  size_t others = 0;
+  for (const auto& rec : server.Records())
+    others += rec["kind"] == "user_property" || rec["kind"] == "custom_key";
+  EXPECT_GT(others, 1u);
+  EXPECT_EQ(r["analytics"]["records_queued"], 0);
+  EXPECT_EQ(server.Duplicates(), 0);
 }
 
 TEST_F(AnalyticsCli, AServerDownForTheWholeRunLeavesEverythingQueuedForTheNextRun) {

@@ -2,51 +2,33 @@
 // counted) and asks for the fix by rewarded video, with the mediation SDK's fill, failures and lost
 // callbacks set by the settings file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/json/Json.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "support/GearmendProcess.h"
+#include "support/GearmendRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class AdsScenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("gm-ads-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    ASSERT_EQ(gm::testing::SeedConsent((dir / "data").string()).code, 0);
-    gm::PreferenceStore store(dir / "data" / gm::PreferenceStore::kFileName);
+    dir.SeedConsent();
+    gm::PreferenceStore store(dir.Dir() / "data" / gm::PreferenceStore::kFileName);
     store.SetInt("game_count", 2);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
   }
   // Plays cars with the mediation settings given; the report's "ads" and cars.
   gm::Json Play(int cars, const std::string& mediation) {
-    std::ofstream(dir / "settings.json") << R"({"mediation": )" << mediation << "}";
-    auto r = gm::testing::RunGearmend(
-        "--headless --seed 1 --autoplay " + std::to_string(cars) + " --data-dir " + (dir / "data").string() +
-        " --settings " + (dir / "settings.json").string() + " --report " + (dir / "report.json").string());
-    EXPECT_EQ(r.code, 0) << r.output;
-    output = r.output;
-    std::ifstream in(dir / "report.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return gm::Json::parse(text.str(), nullptr, false);
+    auto run = dir.Headless({.args = "--seed 1 --autoplay " + std::to_string(cars),
+                             .settings = R"({"mediation": )" + mediation + "}"});
+    output = run.output;
+    return run.report;
   }
   static gm::Json QualityControl(const gm::Json& report, size_t car) {
     return report["cars"][car]["quality_control"];
   }
-  fs::path dir;
+  gm::testing::GearmendRunDir dir{"gm-ads"};
   std::string output;
 };
 

@@ -152,10 +152,31 @@ TEST_F(AnalyticsBackendTest, WithTheServerDownOrNoUrlEverythingStaysQueuedForThe
       AnalyticsBackend& b = NewRun(noUrl ? "" : url);
       b.SetCollection(Source::Analytics, true);
       for (const auto& name : Numbered(3)) b.Add(Source::Analytics, "event", name, Json::object());
-      StepUntil([] { return false; }, 12);
+      // The engine time from each failed try's answer to the next try: doubling, capped at 4 s. Measured
+      // from the answers, which come in real time, so a slow machine shifts the tries but not the waits.
+      std::vector<double> waits;
+      double answered = -1;
+      int tries = 0;
+      StepUntil(
+          [&] {
+            if (b.Uploads() > tries) {
+              tries = b.Uploads();
+              if (answered >= 0) waits.push_back(Time::Current().unscaledTime - answered);
+              answered = -1;
+            }
+            if (tries > 0 && !b.Uploading() && answered < 0) answered = Time::Current().unscaledTime;
+            return waits.size() == 4;
+          },
+          noUrl ? 12 : 60);
       EXPECT_EQ(b.Queued().size(), 3u);
-      EXPECT_EQ(b.Uploads(), noUrl ? 0 : 5);  // at 0.5, 1.5, 3.5, 7.5, 11.5 s (4 s cap)
       EXPECT_EQ(b.Report()["queued"].size(), 3u);
+      if (noUrl) {
+        EXPECT_EQ(b.Uploads(), 0);
+      } else {
+        const std::vector<double> expected = {1, 2, 4, 4};
+        ASSERT_EQ(waits.size(), expected.size());
+        for (size_t i = 0; i < waits.size(); ++i) EXPECT_NEAR(waits[i], expected[i], 2.5 / 60) << i;
+      }
     }
     tools::AnalyticsServer up;
     ASSERT_TRUE(up.Start());

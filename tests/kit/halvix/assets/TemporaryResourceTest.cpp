@@ -170,16 +170,23 @@ TEST_F(TemporaryResourceTest, EmptyUrlFailsWithNoRequest) {
 TEST_F(TemporaryResourceTest, DeinitializeCancelsTemporaryDownloadsSilently) {
   config_->timeout = 60000;  // only the cancel can end it within the test
   server_.Put("big.mp4", std::string(256 * 1024, 'v'), "video/mp4");
+  server_.Put("big.png", std::string(256 * 1024, 'p'), "image/png");
   service_->Initialize();
   auto o = DownloadTemporary(server_.Url("/stall/big.mp4"));
-  ASSERT_TRUE(Pump([&] { return server_.StalledBytesSent() > 0; }));
-  EXPECT_GT(FilesUnder(temp()), 0u);
+  // A texture request holds its download itself: the service's tracking must still reach it.
+  auto texture = service_->LoadTemporaryTexture(server_.Url("/stall/big.png"), 1);
+  ASSERT_TRUE(Pump([&] {
+    return server_.Hits("/stall/big.mp4") + server_.Hits("/stall/big.png") == 2 && FilesUnder(temp()) == 2;
+  }));
   service_->Deinitialize();
-  // The transfer is cancelled (the server still holds it open): its partial file goes and nothing reports.
+  // The transfers are cancelled (the server still holds them open): their partial files go and nothing
+  // reports, also once the service is gone.
   EXPECT_TRUE(Pump([&] { return FilesUnder(temp()) == 0; }, 5s));
   server_.Release();
+  service_.reset();
   Pump([] { return false; }, 200ms);
   EXPECT_EQ(o->succeeded + o->failed, 0);
+  EXPECT_FALSE(texture->IsDone());
 }
 
 TEST_F(TemporaryResourceTest, RetentionRemovesFilesUnusedForLongerThanItsDays) {
