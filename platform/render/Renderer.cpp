@@ -29,6 +29,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenOverlay.h"
 #include "platform/render/ScreenPainter.h"
+#include "platform/render/ShaderSource.h"
 #include "platform/render/ShaderVariant.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
@@ -40,127 +41,49 @@ namespace {
 constexpr int kMaxLights = 4;
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, colour 4, uv 2
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUV;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform mat4 uLightVP;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUV;
-out vec4 vShadow;
-void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
-  vColor = aColor;
-  vUV = aUV;
-  vShadow = uLightVP * w;
-  gl_Position = uViewProj * w;
+// The programs' own parts; ShaderSource has what they share with the configurable shader's variants
+// (BuiltInFragment puts them together).
+
+// The built-in programs' material: the vertex colour (unless ignored) times the colour, times the texture.
+const char* kMaterial = R"(uniform float uIgnoreVertexColor;
+uniform int uHasTex;
+uniform sampler2D uTex;
+uniform int uTransparent;
+
+vec4 Paint() {
+  vec4 c = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
+  if (uHasTex == 1) c *= texture(uTex, vUV);
+  return c;
 }
 )";
 
 // Lit: the vertex colour times the material colour is the paint. Glossiness sharpens the highlight and the
 // reflection of the surroundings; metallic takes the diffuse away and tints the reflection with the paint.
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUV;
-in vec4 vShadow;
-uniform vec4 uColor;
-uniform float uIgnoreVertexColor;
-uniform float uGloss;
-uniform float uMetal;
-uniform int uHasTex;
-uniform sampler2D uTex;
-uniform int uLightCount;
-uniform vec3 uLightDir[4];
-uniform vec3 uLightColor[4];
-uniform int uLightOn[4];
-uniform int uShadowLight;
-uniform int uShadowSoft;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCamPos;
-uniform vec3 uEmission;
-uniform int uTransparent;
-out vec4 frag;
-
-vec3 Environment(vec3 dir) {
-  float t = clamp(dir.y * 0.5 + 0.5, 0.0, 1.0);
-  return mix(uAmbientGround, uAmbientSky * 1.4, smoothstep(0.35, 0.65, t));
-}
-
-float ShadowAt() {
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float ref = p.z - 0.002;
-  if (uShadowSoft == 0) return texture(uShadowMap, vec3(p.xy, ref));
-  float s = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, ref));
-  return s / 9.0;
-}
-
-void main() {
-  vec4 base = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
-  if (uHasTex == 1) base *= texture(uTex, vUV);
+const char* kLitFragment = R"(void main() {
+  vec4 base = Paint();
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 v = normalize(uCamPos - vWorld);
-  float metal = clamp(uMetal, 0.0, 1.0);
-  float gloss = clamp(uGloss, 0.0, 1.0);
-  vec3 diffuse = base.rgb * (1.0 - metal);
-  vec3 f0 = mix(vec3(0.04), base.rgb, metal);
-  float ndv = max(dot(n, v), 0.0);
-  vec3 fresnel = f0 + (vec3(1.0) - f0) * pow(1.0 - ndv, 5.0) * gloss;
-  float power = exp2(gloss * 10.0 + 1.0);
-  vec3 color = diffuse * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 r = reflect(-v, n);
-  vec3 env = mix(mix(uAmbientGround, uAmbientSky, 0.5), Environment(r), gloss);
-  color += fresnel * env * (0.15 + 0.85 * gloss);
+  Surface surf = SurfaceAt(base.rgb, n);
+  float power = exp2(surf.gloss * 10.0 + 1.0);
+  vec3 color = surf.diffuse * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 r = reflect(-surf.v, n);
+  vec3 env = mix(mix(uAmbientGround, uAmbientSky, 0.5), Environment(r), surf.gloss);
+  color += surf.fresnel * env * (0.15 + 0.85 * surf.gloss);
   for (int i = 0; i < uLightCount; ++i) {
-    if (uLightOn[i] == 0) continue;
-    vec3 l = -normalize(uLightDir[i]);
-    float ndl = max(dot(n, l), 0.0);
-    if (ndl <= 0.0) continue;
-    float shadow = (i == uShadowLight) ? ShadowAt() : 1.0;
-    vec3 h = normalize(l + v);
+    vec3 l;
+    float ndl, shadow;
+    if (!LightAt(i, n, l, ndl, shadow)) continue;
+    vec3 h = normalize(l + surf.v);
     float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 25.0;
-    color += (diffuse + fresnel * spec * gloss) * uLightColor[i] * ndl * shadow;
+    color += (surf.diffuse + surf.fresnel * spec * surf.gloss) * uLightColor[i] * ndl * shadow;
   }
   color += uEmission;
   frag = vec4(color, uTransparent == 1 ? base.a : 1.0);
 }
 )";
 
-const char* kUnlitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUV;
-in vec4 vShadow;
-uniform vec4 uColor;
-uniform float uIgnoreVertexColor;
-uniform int uHasTex;
-uniform sampler2D uTex;
-uniform int uTransparent;
-uniform int uAlphaTex;
-out vec4 frag;
-void main() {
-  vec4 c = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
-  if (uHasTex == 1) {
-    vec4 t = texture(uTex, vUV);
-    c *= t;
-  }
+const char* kUnlitFragment = R"(void main() {
+  vec4 c = Paint();
   frag = vec4(c.rgb, uTransparent == 1 ? c.a : 1.0);
 }
 )";
@@ -168,26 +91,24 @@ void main() {
 // Coverage only: the alpha the lit and unlit shaders leave, from the same terms, and nothing else. Drawn
 // with the same vertex shader, order, depth and blending, the alpha channel comes out bit for bit as a full
 // draw leaves it, while the lighting is skipped.
-const char* kCoverageFragment = R"(#version 330 core
-in vec4 vColor;
-in vec2 vUV;
-uniform vec4 uColor;
-uniform float uIgnoreVertexColor;
-uniform int uHasTex;
-uniform sampler2D uTex;
-uniform int uTransparent;
-out vec4 frag;
-void main() {
-  vec4 c = mix(vColor, vec4(1.0), uIgnoreVertexColor) * uColor;
-  if (uHasTex == 1) c *= texture(uTex, vUV);
+const char* kCoverageFragment = R"(void main() {
+  vec4 c = Paint();
   frag = vec4(1.0, 1.0, 1.0, uTransparent == 1 ? c.a : 1.0);
 }
 )";
 
-const char* kDepthFragment = R"(#version 330 core
-out vec4 frag;
-void main() { frag = vec4(1.0); }
+const char* kDepthFragment = R"(void main() { frag = vec4(1.0); }
 )";
+
+// The built-in programs' sources: the shared mesh vertex stage, and each fragment stage after the shared
+// interface, the lighting (or the colour alone, which the lighting declares) and the material.
+std::string BuiltInVertex() {
+  return std::string(ShaderSource::Version()) + ShaderSource::MeshVertex();
+}
+std::string BuiltInFragment(const char* own, bool lit) {
+  return std::string(ShaderSource::Version()) + ShaderSource::MeshFragmentInterface() +
+         (lit ? ShaderSource::Lighting() : "uniform vec4 uColor;\n") + kMaterial + own;
+}
 
 GLuint Compile(GLenum type, const char* source) {
   GLuint s = glCreateShader(type);
@@ -370,10 +291,11 @@ struct Renderer::Impl {
       variants.clear();
     }
     generation = GraphicsDevice::generation();
-    lit.Load(kVertexShader, kLitFragment);
-    unlit.Load(kVertexShader, kUnlitFragment);
-    depth.Load(kVertexShader, kDepthFragment);
-    coverage.Load(kVertexShader, kCoverageFragment);
+    const std::string vertex = BuiltInVertex();
+    lit.Load(vertex.c_str(), BuiltInFragment(kLitFragment, true).c_str());
+    unlit.Load(vertex.c_str(), BuiltInFragment(kUnlitFragment, false).c_str());
+    depth.Load(vertex.c_str(), BuiltInFragment(kDepthFragment, false).c_str());
+    coverage.Load(vertex.c_str(), BuiltInFragment(kCoverageFragment, false).c_str());
     glGenVertexArrays(1, &streamVao);
     glGenBuffers(1, &streamVbo);
     glGenBuffers(1, &streamEbo);

@@ -42,14 +42,6 @@ Rect RectTransform::rect() const {
   return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-  auto* p = dynamic_cast<const RectTransform*>(parent());
-  if (!p) return {0, 0};
-  Rect pr = p->rect();
-  Vector2 a = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
-  return pr.min() + pr.size() * a;
-}
-
 // Takes over moves made through the Transform API since the last placement.
 void RectTransform::Sync() {
   Vector3 lp = localPosition();
@@ -57,8 +49,20 @@ void RectTransform::Sync() {
 }
 
 void RectTransform::Refresh() {
+  const auto* p = dynamic_cast<const RectTransform*>(parent());
+  Place(p != nullptr, p ? p->rect() : Rect{});
+}
+
+// The parent's rectangle comes from the caller, so a pass over a tree works out each rectangle once (with
+// the same arithmetic as rect()): the pivot's point on the anchors within it is the reference.
+void RectTransform::Place(bool underRect, const Rect& parentRect) {
   Sync();
-  Vector2 ref = AnchorReference();
+  Vector2 ref(0, 0), parentSize(0, 0);
+  if (underRect) {
+    Vector2 a = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
+    ref = parentRect.min() + parentRect.size() * a;
+    parentSize = parentRect.size();
+  }
   Vector3 lp = localPosition();
   lp.x = ref.x + anchored_.x;
   lp.y = ref.y + anchored_.y;
@@ -66,8 +70,11 @@ void RectTransform::Refresh() {
   lastLocal_ = lp;
   lastRef_ = ref;
   placed_ = true;
+  if (childCount() == 0) return;
+  Vector2 s = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
+  Rect own{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
   for (int i = 0; i < childCount(); ++i)
-    if (auto* c = dynamic_cast<RectTransform*>(GetChild(i))) c->Refresh();
+    if (auto* c = dynamic_cast<RectTransform*>(GetChild(i))) c->Place(true, own);
 }
 
 Vector2 RectTransform::anchoredPosition() {

@@ -53,9 +53,9 @@ class RectTransform : public Transform {
   void CopyFrom(const Transform& other) override;
 
  private:
-  Vector2 AnchorReference() const;
   Vector2 ParentSize() const;
   void Sync();
+  void Place(bool underRect, const Rect& parentRect);
 
   Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vector2 anchored_{0, 0}, sizeDelta_{100, 100};
