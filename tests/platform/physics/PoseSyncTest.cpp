@@ -22,7 +22,8 @@ float TopAt(float x, float z) {
 }
 
 // Eight unit boxes in a row along x, each under a holder of its own; one kinematic body and one body
-// without gravity that is left alone, each with a unit box; an empty shelf at (40, 3, 0).
+// without gravity that is left alone, each with a unit box; an empty shelf at (40, 3, 0); a post 4 high
+// under a stand at (60, 0, 0).
 struct Yard {
   Engine engine;
   PhysicsWorld& world = engine.System<PhysicsWorld>();
@@ -31,9 +32,12 @@ struct Yard {
   Rigidbody* floating = nullptr;
   SceneObject* floatingChild = nullptr;
   SceneObject* shelf = SceneObject::Create("shelf");
+  SceneObject* stand = SceneObject::Create("stand");
 
   Yard() {
     shelf->transform().SetPosition({40, 3, 0});
+    stand->transform().SetPosition({60, 0, 0});
+    SceneObject::Create("post", &stand->transform())->AddComponent<BoxCollider>()->SetSize({1, 4, 1});
     for (int i = 0; i < 8; ++i) {
       auto* holder = SceneObject::Create("holder");
       holder->transform().SetPosition(Vector3(3.0f * i, 0, 0));
@@ -92,6 +96,16 @@ TEST(PoseSyncTest, AMoveIsReadAgainWhereverItComesFrom) {
          y.holders[2]->transform().SetPosition({6, 2, 0});
        },
        6, 0, 2.5f},
+      {"its parent turned",
+       [](Yard& y) {
+         y.stand->transform().SetLocalEulerAngles({0, 0, 90});
+       },
+       60, 0, 0.5f},
+      {"its parent turned on itself",
+       [](Yard& y) {
+         y.stand->transform().Rotate({0, 0, 90});
+       },
+       60, 0, 0.5f},
       {"its parent's scale",
        [](Yard& y) {
          y.holders[2]->transform().SetLocalScale({1, 4, 1});
