@@ -209,8 +209,10 @@ bool SameResults() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!SameResults()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  const bool same = SameResults();
+  if (same) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  // The scratch folders go; the reports of two forms that differ stay to be compared.
+  if (same) fs::remove_all(fs::temp_directory_path() / ("gearmend_bench_" + std::to_string(::getpid())));
+  return same ? 0 : 1;
 }

@@ -83,6 +83,7 @@ struct State {
   std::optional<int> targetLevelId;
   int inaccuracy = 0;
   bool inaccuracyFocus = false;
+  bool inaccuracyWanted = false;  // from ShowInaccuracy until the spots are left
   float inaccuracyTick = 0;
   float inaccuracySpeed = 0;
   float vibrationTick = 0;
@@ -722,6 +723,7 @@ bool Manager::IsQualityControlAvailable() {
 }
 
 void Manager::ShowInaccuracy() {
+  S().inaccuracyWanted = true;
   Manager* m = Instance();
   if (m && m->dimmer)
     m->dimmer->Execute(Near(), [] { DimmerCoverage(); });
@@ -730,6 +732,7 @@ void Manager::ShowInaccuracy() {
 }
 
 void Manager::DimmerCoverage() {
+  if (!S().inaccuracyWanted) return;
   S().inaccuracyFocus = true;
   SetInaccuracy(0);
   if (Manager* m = Instance(); m && m->dimmer) m->dimmer->Place(Near());
@@ -773,6 +776,9 @@ void Manager::HideInaccuracy() {
   }
   if (s.camera) s.camera->SetNear(s.camera->DefaultNear());
   CameraAnimating = true;
+  // A fade still on its way to the first spot (a quick Continue) must not take the spots' view up once
+  // covered; the fader itself may already serve the next cut (the dynamometer's).
+  s.inaccuracyWanted = false;
   if (Manager* m = Instance(); m && m->dimmer) m->dimmer->Place(Near());
 }
 

@@ -105,16 +105,21 @@ void TopBar(UserInterface& ui, gm::Transform* root) {
 }
 
 void TapToPlay(UserInterface& ui, gm::Transform* root) {
-  auto* prompt = Card<AlphaAnim>("tapToPlay", root, kBottom, {0, 470}, {700, 280},
+  // Above the colour bar (370 to 670 from the bottom) and between the stage arrows at the screen's edges.
+  auto* prompt = Card<AlphaAnim>("tapToPlay", root, kBottom, {0, 780}, {700, 180},
                                  gm::Color(0.12f, 0.16f, 0.27f, 0.55f));
   // The prompt is only a picture: a tap on it reaches the touch surface beneath and works the car.
   prompt->GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
-  gm::SvgImage* hand = UiKit::Icon("tapToPlayHand", &prompt->transform(), kTop, {0, -40}, {150, 190}, "hand");
-  gm::Tweens::Move(hand->transform(), {0, -70, 0}, 0.45f)
+  gm::Label* words = UiKit::Text("tapToPlayLabel", &prompt->transform(), kCentre, {-75, 0}, {500, 100},
+                                 "TAP TO PLAY", UiKit::Heading);
+  words->SetRaycastTarget(false);
+  // The hand taps beside the words, never over them.
+  gm::SvgImage* hand =
+      UiKit::Icon("tapToPlayHand", &prompt->transform(), kCentre, {250, 10}, {110, 140}, "hand");
+  hand->SetRaycastTarget(false);
+  gm::Tweens::Move(hand->transform(), {250, -20, 0}, 0.45f)
       ->SetEase(gm::EaseType::InOutQuad)
       .SetLoops(-1, gm::LoopType::Yoyo);
-  UiKit::Text("tapToPlayLabel", &prompt->transform(), kBottom, {0, 80}, {720, 100}, "TAP TO PLAY",
-              UiKit::Title);
   ui.tapToPlay = prompt;
 }
 
@@ -207,7 +212,7 @@ void QualityPanels(UserInterface& ui, gm::Transform* root) {
   panel.sceneObject().SetActive(false);
   auto* spots = panel.sceneObject().AddComponent<Inaccuracy>();
   spots->label =
-      UiKit::Text("label", &panel, kTop, {0, -100}, {840, 120}, Inaccuracy::Plural, UiKit::Heading);
+      UiKit::Text("label", &panel, kTop, {0, -100}, {840, 160}, Inaccuracy::Plural, UiKit::Heading);
   spots->fixButton = UiKit::MakeButton("fixButton", &panel, kBottom, {0, 290}, {640, UiKit::ButtonHeight},
                                        "FIX", UiKit::VideoStyle(), "video");
   spots->continueButton = UiKit::MakeButton("continueButton", &panel, kBottom, {0, 110},
@@ -223,19 +228,20 @@ void QualityPanels(UserInterface& ui, gm::Transform* root) {
 void SummaryPanel(UserInterface& ui, gm::Transform* root) {
   auto* s = Screen<Summary>("summary", root);
   gm::Transform* t = &s->transform();
-  gm::RectTransform& top = UiKit::Panel("summaryTop", t, kTop, {0, -420}, {960, 480});
-  UiKit::Text("summaryTitle", &top, kTop, {0, -70}, {900, 100}, "CAR RESTORED!", UiKit::Title, UiKit::Gold);
-  gm::SvgImage* rays = UiKit::Icon("rays", &top, kTop, {0, -200}, {520, 520}, "rays");
+  gm::RectTransform& top = UiKit::Panel("summaryTop", t, kTop, {0, -395}, {960, 450});
+  // The rays turn behind the stars and the title.
+  gm::SvgImage* rays = UiKit::Icon("rays", &top, kTop, {0, -190}, {440, 440}, "rays");
+  UiKit::Text("summaryTitle", &top, kTop, {0, -65}, {900, 100}, "CAR RESTORED!", UiKit::Title, UiKit::Gold);
   s->rays = &rays->transform();
   for (int i = 0; i < 3; ++i) {
     float x = (static_cast<float>(i) - 1) * 170;
-    UiKit::Icon("starSlot" + std::to_string(i), &top, kTop, {x, -200 + (i == 1 ? 20.0f : 0.0f)}, {150, 150},
+    UiKit::Icon("starSlot" + std::to_string(i), &top, kTop, {x, -190 + (i == 1 ? 15.0f : 0.0f)}, {140, 140},
                 "star_empty");
     gm::SvgImage* star = UiKit::Icon("star" + std::to_string(i), &top, kTop,
-                                     {x, -200 + (i == 1 ? 20.0f : 0.0f)}, {150, 150}, "star");
+                                     {x, -190 + (i == 1 ? 15.0f : 0.0f)}, {140, 140}, "star");
     s->stars.emplace_back(&star->sceneObject());
   }
-  gm::Image* bar = UiKit::Bar("precisionBar", &top, kBottom, {0, 110}, {800, 56}, UiKit::Gold);
+  gm::Image* bar = UiKit::Bar("precisionBar", &top, kBottom, {0, 105}, {800, 56}, UiKit::Gold);
   s->precisionBar = bar;
   gm::Transform* track = bar->transform().parent();
   for (int i = 0; i < 3; ++i) {
@@ -247,9 +253,9 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
     s->precisionLabels.emplace_back(UiKit::Text("precisionLabel" + std::to_string(i), &marker, kTop, {0, 24},
                                                 {120, 40}, "", UiKit::Small, UiKit::TextDim));
   }
-  s->precisionLabel = UiKit::Text("precisionLabel", &top, kBottom, {0, 40}, {400, 70}, "0%", UiKit::Heading);
+  s->precisionLabel = UiKit::Text("precisionLabel", &top, kBottom, {0, 38}, {400, 76}, "0%", UiKit::Heading);
 
-  gm::RectTransform& power = UiKit::Panel("powerContainer", t, kTop, {0, -740}, {640, 110}, UiKit::Card);
+  gm::RectTransform& power = UiKit::Panel("powerContainer", t, kTop, {0, -685}, {640, 100}, UiKit::Card);
   s->powerContainer = &power.sceneObject();
   s->powerHP = UiKit::Text("powerHP", &power, {0.25f, 0.5f}, {0, 0}, {300, 80}, "0 HP", UiKit::Body);
   s->powerKW =
@@ -263,19 +269,19 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
                               UiKit::Heading, UiKit::Gold);
   s->multipliedReward = UiKit::Text("multipliedReward", &multiplied->transform(), kCentre, {110, 30},
                                     {420, 80}, "0", UiKit::Heading);
-  s->multipliedExp = UiKit::Text("multipliedExp", &multiplied->transform(), kCentre, {110, -36}, {420, 50},
-                                 "0", UiKit::Small, UiKit::TextDim);
+  s->multipliedExp = UiKit::Text("multipliedExp", &multiplied->transform(), {1, 0.5f}, {-300, -36}, {300, 50},
+                                 "0", UiKit::Small, UiKit::TextDim, gm::TextAnchor::MiddleRight);
   gm::Button* normal =
       UiKit::MakeButton("normalButton", t, kBottom, {0, 200}, {760, 190}, "", UiKit::Primary());
   UiKit::Icon("normalButtonIcon", &normal->transform(), {0, 0.5f}, {80, 6}, {90, 90}, "coin");
   s->normalReward =
       UiKit::Text("normalReward", &normal->transform(), kCentre, {60, 30}, {500, 80}, "0", UiKit::Heading);
-  s->normalExp = UiKit::Text("normalExp", &normal->transform(), kCentre, {60, -36}, {500, 50}, "0",
-                             UiKit::Small, UiKit::TextDim);
-  UiKit::Text("multipliedExpUnit", &multiplied->transform(), {1, 0.5f}, {-70, -36}, {100, 50}, "XP",
-              UiKit::Small, UiKit::TextDim);
-  UiKit::Text("normalExpUnit", &normal->transform(), {1, 0.5f}, {-70, -36}, {100, 50}, "XP", UiKit::Small,
-              UiKit::TextDim);
+  s->normalExp = UiKit::Text("normalExp", &normal->transform(), {1, 0.5f}, {-300, -36}, {300, 50}, "0",
+                             UiKit::Small, UiKit::TextDim, gm::TextAnchor::MiddleRight);
+  UiKit::Text("multipliedExpUnit", &multiplied->transform(), {1, 0.5f}, {-90, -36}, {100, 50}, "XP",
+              UiKit::Small, UiKit::TextDim, gm::TextAnchor::MiddleLeft);
+  UiKit::Text("normalExpUnit", &normal->transform(), {1, 0.5f}, {-90, -36}, {100, 50}, "XP", UiKit::Small,
+              UiKit::TextDim, gm::TextAnchor::MiddleLeft);
   s->normalButton = &normal->sceneObject();
   s->multipliedButton = &multiplied->sceneObject();
   OnClick(normal, s, [](Summary& x) { x.Sell(false); });
@@ -284,11 +290,11 @@ void SummaryPanel(UserInterface& ui, gm::Transform* root) {
 }
 
 void OffersPanel(UserInterface& ui, gm::Transform* root) {
-  gm::RectTransform& panel = UiKit::Panel("offers", root, kBottom, {0, 560}, {900, 900});
+  gm::RectTransform& panel = UiKit::Panel("offers", root, kBottom, {0, 430}, {900, 720});
   auto* o = panel.sceneObject().AddComponent<Offers>();
-  UiKit::Text("offersTitle", &panel, kTop, {0, -70}, {840, 90}, "BUYERS' OFFERS", UiKit::Heading,
+  UiKit::Text("offersTitle", &panel, kTop, {0, -65}, {840, 90}, "BUYERS' OFFERS", UiKit::Heading,
               UiKit::Gold);
-  gm::RectTransform& view = UiKit::Box("offersView", &panel, kTop, {0, -330}, {750, 400});
+  gm::RectTransform& view = UiKit::Box("offersView", &panel, kTop, {0, -320}, {750, 400});
   view.sceneObject().AddComponent<gm::RectMask>();
   // The strip's left edge at the view's: page i shows when the strip is moved i pages left.
   gm::RectTransform& strip = gm::RectTransform::Create("content", &view);
@@ -302,16 +308,17 @@ void OffersPanel(UserInterface& ui, gm::Transform* root) {
         UiKit::Icon("offerImage", &page, {0, 0.5f}, {150, 20}, {220, 220}, "buyer_0"));
     UiKit::Text("offerNumber", &page, {0, 0}, {150, 60}, {240, 50}, "BUYER " + std::to_string(i + 1) + "/3",
                 UiKit::Small, UiKit::TextDim);
-    UiKit::Icon("offerCoin", &page, {0.5f, 0.5f}, {0, 60}, {90, 90}, "coin");
-    o->rewardLabels.emplace_back(
-        UiKit::Text("rewardLabel", &page, kCentre, {150, -40}, {400, 100}, "0", UiKit::Title, UiKit::Gold));
+    // The coin before the figure, on its line.
+    UiKit::Icon("offerCoin", &page, {0.5f, 0.5f}, {10, 20}, {90, 90}, "coin");
+    o->rewardLabels.emplace_back(UiKit::Text("rewardLabel", &page, kCentre, {215, 20}, {300, 100}, "0",
+                                             UiKit::Title, UiKit::Gold, gm::TextAnchor::MiddleLeft));
   }
   for (int i = 0; i < 5; ++i) o->offerSprites.push_back(UiKit::IconPath("buyer_" + std::to_string(i)));
-  gm::Button* take = UiKit::MakeButton("takeOfferButton", &panel, kBottom, {-200, 110},
-                                       {400, UiKit::ButtonHeight}, "SELL", UiKit::Primary(), "coin");
-  gm::Button* next = UiKit::MakeButton("nextButton", &panel, kBottom, {200, 110}, {400, UiKit::ButtonHeight},
+  gm::Button* take = UiKit::MakeButton("takeOfferButton", &panel, kBottom, {-205, 100},
+                                       {380, UiKit::ButtonHeight}, "SELL", UiKit::Primary(), "coin");
+  gm::Button* next = UiKit::MakeButton("nextButton", &panel, kBottom, {205, 100}, {380, UiKit::ButtonHeight},
                                        "NEXT", UiKit::Neutral(), "arrow_right");
-  gm::Button* best = UiKit::MakeButton("bestButton", &panel, kBottom, {200, 110}, {400, UiKit::ButtonHeight},
+  gm::Button* best = UiKit::MakeButton("bestButton", &panel, kBottom, {205, 100}, {380, UiKit::ButtonHeight},
                                        "BEST", UiKit::VideoStyle(), "video");
   o->nextButton = &next->sceneObject();
   o->bestButton = &best->sceneObject();

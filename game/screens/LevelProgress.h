@@ -1,29 +1,26 @@
 #pragma once
-#include "game/screens/AlphaAnim.h"
+#include "game/screens/ProgressPanel.h"
 
 namespace gm {
-class Image;
 class Label;
 }  // namespace gm
 
 namespace Gearmend {
 
 // After a sale: the experience bar of the level, and the level-up with its "GO" to the next garage.
-class LevelProgress : public AlphaAnim {
+class LevelProgress : public ProgressPanel {
  public:
   static constexpr const char* Continue = "CONTINUE";
   static constexpr const char* Go = "GO";
 
-  gm::Ref<gm::SceneObject> unlocked, highlight;
-  gm::Ref<gm::Image> bar;
+  gm::Ref<gm::SceneObject> highlight;
   gm::Ref<gm::Label> label, continueLabel;
-  gm::Ref<AlphaAnim> continueButton;
 
   void Show(bool noDelay);
   // The continue button.
   void Hide();
   void SetLevel();
-  void UpdateFill(bool immediate);
+  void UpdateFill(bool immediate) override;
   void ShowHighlight();
   void LevelUp();
 
@@ -31,13 +28,13 @@ class LevelProgress : public AlphaAnim {
   bool levelUp() const { return _levelUp; }
 
  protected:
+  void Arrived() override;
   void OnUpdate() override;
   void OnDestroy() override;
 
  private:
-  float _animationTime = 0;
-  int _level = 0, _intValue = -1;
-  bool _levelUp = false, _continueShown = false;
+  int _level = 0;
+  bool _levelUp = false;
 };
 
 }  // namespace Gearmend

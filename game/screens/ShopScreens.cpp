@@ -104,7 +104,7 @@ gm::SceneObject* BuildTypeButton(gm::Transform* parent) {
   gm::SvgImage* face = TintedFace(rt, 30);
   auto* button = rt.sceneObject().AddComponent<gm::Button>();
   button->SetTargetGraphic(face);
-  gm::Label* label = UiKit::Text("colorTypeLabel", &rt, {0.5f, 0.5f}, {0, 0}, {160, 64}, "", 30);
+  gm::Label* label = UiKit::Text("colorTypeLabel", &rt, {0.5f, 0.5f}, {0, 0}, {160, 64}, "", 26);
   label->SetWrap(false);
   auto* tab = rt.sceneObject().AddComponent<ColorTypeButton>();
   tab->label = label;
@@ -123,7 +123,8 @@ gm::SceneObject* BuildColorButton(gm::Transform* parent) {
       UiKit::Panel("costContainer", &rt, {0.5f, 0}, {0, 14}, {128, 44}, UiKit::Ink, UiKit::Gold, 22);
   badge.sceneObject().GetComponent<gm::SvgImage>()->SetRaycastTarget(false);
   UiKit::Icon("costIcon", &badge, {0, 0.5f}, {22, 0}, {32, 32}, "coin");
-  gm::Label* price = UiKit::Text("costLabel", &badge, {0.5f, 0.5f}, {16, 0}, {90, 40}, "", 26);
+  // Room for "20,000" beside the coin.
+  gm::Label* price = UiKit::Text("costLabel", &badge, {0.5f, 0.5f}, {18, 0}, {92, 40}, "", 23);
   price->SetWrap(false);
   UiKit::Icon("costLock", &badge, {0.5f, 1}, {0, 56}, {52, 52}, "lock");
   auto* colorButton = rt.sceneObject().AddComponent<ColorButton>();
@@ -165,12 +166,12 @@ ColorPopup* ShopScreens::BuildColorPopup(gm::Transform& canvas) {
   sampleFace->SetRaycastTarget(false);
   auto* popup = root.sceneObject().AddComponent<ColorPopup>();
   popup->colorImage = sampleFace;
-  gm::Button* buy = UiKit::MakeButton("colorBuyAvailable", &panel, {0.5f, 0}, {0, 420}, {640, 150}, "0",
+  gm::Button* buy = UiKit::MakeButton("colorBuyAvailable", &panel, {0.5f, 0}, {0, 420}, {760, 150}, "0",
                                       UiKit::Accent(), "coin");
-  gm::Button* cannot = UiKit::MakeButton("colorBuyUnavailable", &panel, {0.5f, 0}, {0, 420}, {640, 150}, "0",
+  gm::Button* cannot = UiKit::MakeButton("colorBuyUnavailable", &panel, {0.5f, 0}, {0, 420}, {760, 150}, "0",
                                          UiKit::Neutral(), "coin");
   cannot->SetInteractable(false);
-  gm::Button* video = UiKit::MakeButton("colorAds", &panel, {0.5f, 0}, {0, 250}, {640, 150},
+  gm::Button* video = UiKit::MakeButton("colorAds", &panel, {0.5f, 0}, {0, 250}, {760, 150},
                                         "TRY ON THIS CAR", UiKit::VideoStyle(), "video");
   gm::Button* close =
       UiKit::MakeButton("colorPopupClose", &panel, {0.5f, 0}, {0, 95}, {400, 120}, "CLOSE", UiKit::Neutral());
@@ -256,8 +257,8 @@ RimsShop* ShopScreens::BuildRimsShop(gm::Transform& canvas, std::function<void()
 
 DynoTest* ShopScreens::BuildDynoTest(gm::Transform& canvas, std::function<void()> done) {
   gm::RectTransform& root = PanelRoot("dynoTest", canvas);
-  gm::RectTransform& gauge = UiKit::Panel("dynoGauge", &root, {0.5f, 1}, {0, -420}, {620, 620},
-                                          UiKit::PanelFace, UiKit::PanelRim, 310);
+  gm::RectTransform& gauge = UiKit::Panel("dynoGauge", &root, {0.5f, 1}, {0, -455}, {560, 560},
+                                          UiKit::PanelFace, UiKit::PanelRim, 280);
   // The rev ring: a track and the fill over it, both swept clockwise from the top.
   auto ring = [](gm::Color c) {
     return [c](gm::Vector2 s) {
@@ -272,11 +273,11 @@ DynoTest* ShopScreens::BuildDynoTest(gm::Transform& canvas, std::function<void()
       return gm::SvgDocument::FromText(buf, "rev ring");
     };
   };
-  gm::RectTransform& track = UiKit::Box("rpmTrack", &gauge, {0.5f, 0.5f}, {0, 0}, {580, 580});
+  gm::RectTransform& track = UiKit::Box("rpmTrack", &gauge, {0.5f, 0.5f}, {0, 0}, {524, 524});
   auto* trackImage = track.sceneObject().AddComponent<gm::SvgImage>();
   trackImage->SetGenerator(ring(UiKit::Track));
   trackImage->SetRaycastTarget(false);
-  gm::RectTransform& fill = UiKit::Box("rpmFill", &gauge, {0.5f, 0.5f}, {0, 0}, {580, 580});
+  gm::RectTransform& fill = UiKit::Box("rpmFill", &gauge, {0.5f, 0.5f}, {0, 0}, {524, 524});
   auto* fillImage = fill.sceneObject().AddComponent<gm::SvgImage>();
   fillImage->SetGenerator(ring(gm::Color(1, 0.45f, 0.1f, 1)));
   fillImage->SetType(gm::Image::Type::Filled);
@@ -286,16 +287,16 @@ DynoTest* ShopScreens::BuildDynoTest(gm::Transform& canvas, std::function<void()
   // The needle turns from the ring's start (0.14 of a turn past the top) by up to 270 degrees.
   gm::RectTransform& base = UiKit::Box("rpmPointerBase", &gauge, {0.5f, 0.5f}, {0, 0}, {10, 10});
   base.SetLocalEulerAngles({0, 0, -0.14f * 360});
-  gm::RectTransform& needle = UiKit::Box("rpmPointer", &base, {0.5f, 0.5f}, {0, 0}, {18, 250});
+  gm::RectTransform& needle = UiKit::Box("rpmPointer", &base, {0.5f, 0.5f}, {0, 0}, {18, 225});
   needle.SetPivot({0.5f, 0.08f});
   auto* needleImage = needle.sceneObject().AddComponent<gm::Image>();
   needleImage->SetColor(gm::Color(1, 0.3f, 0.2f, 1));
   needleImage->SetRaycastTarget(false);
-  gm::Label* rpm = UiKit::Text("rpmLabel", &gauge, {0.5f, 0.5f}, {0, -120}, {400, 90}, "0", UiKit::Heading);
-  UiKit::Text("rpmCaption", &gauge, {0.5f, 0.5f}, {0, -195}, {300, 60}, "RPM", UiKit::Small, UiKit::TextDim);
-  gm::RectTransform& powerPanel = UiKit::Panel("dynoPower", &root, {0.5f, 1}, {0, -830}, {760, 130});
+  gm::Label* rpm = UiKit::Text("rpmLabel", &gauge, {0.5f, 0.5f}, {0, -105}, {400, 90}, "0", UiKit::Heading);
+  UiKit::Text("rpmCaption", &gauge, {0.5f, 0.5f}, {0, -175}, {300, 60}, "RPM", UiKit::Small, UiKit::TextDim);
+  gm::RectTransform& powerPanel = UiKit::Panel("dynoPower", &root, {0.5f, 1}, {0, -800}, {760, 110});
   UiKit::Text("powerCaption", &powerPanel, {0, 0.5f}, {90, 0}, {140, 80}, "HP", UiKit::Heading);
-  gm::Image* power = UiKit::Bar("powerBar", &powerPanel, {0.5f, 0.5f}, {70, 0}, {540, 64}, UiKit::Good);
+  gm::Image* power = UiKit::Bar("powerBar", &powerPanel, {0.5f, 0.5f}, {70, 0}, {540, 56}, UiKit::Good);
   gm::Label* countdown =
       UiKit::Text("countdown", &root, {0.5f, 0.5f}, {0, -120}, {800, 300}, "3", 220, UiKit::Gold);
   auto* dyno = root.sceneObject().AddComponent<DynoTest>();

@@ -1,7 +1,5 @@
 #include "game/screens/ToolProgress.h"
 
-#include <cmath>
-
 #include "game/core/CameraContainer.h"
 #include "game/core/Config.h"
 #include "game/core/Manager.h"
@@ -36,8 +34,7 @@ void ToolProgress::Show() {
   if (bar) bar->SetFillAmount(static_cast<float>(_count) / static_cast<float>(_target));
   _count += 1;  // the car just sold
   SetShown(progress, true);
-  if (continueButton) continueButton->SetActiveImmediate(false);
-  _continueShown = false;
+  StartProgress();
   _previewShown = false;
   _toolUnlocked = false;
   _intValue = -1;
@@ -45,36 +42,24 @@ void ToolProgress::Show() {
   SetShown(unlocked, false);
   SetShown(rays, false);
   for (auto& t : tools) SetShown(t, false);
-  _animationTime = gm::Time::time() + 0.5f;
   SetActive(true, false, {});
   Manager::OnToolUnlock.Remove(this, &ToolProgress::ToolUnlocked);
   Manager::OnToolUnlock.Add(this, &ToolProgress::ToolUnlocked);
 }
 
 void ToolProgress::UpdateFill(bool immediate) {
-  if (!bar) return;
-  float f = gm::Mathf::Clamp01(static_cast<float>(_count) / static_cast<float>(_target));
-  float fill = immediate ? f : gm::Mathf::Lerp(bar->fillAmount(), f, gm::Time::deltaTime() * 5);
-  if (std::abs(f - fill) < 0.005f) fill = f;
-  bar->SetFillAmount(fill);
-  if (std::abs(f - fill) >= 0.005f) {
-    Manager::Vibrate();
-  } else if (!_continueShown) {
-    _continueShown = true;
-    if (continueButton) continueButton->SetActive(true, false, {});
-    if (_toolUnlocked) ShowToolPreview();
-  }
-  int value = static_cast<int>(std::lround(fill * 100));
-  if (value != _intValue) {
-    _intValue = value;
-    if (progressLabel) progressLabel->SetText(std::to_string(value) + "%");
-  }
+  MoveFill(gm::Mathf::Clamp01(static_cast<float>(_count) / static_cast<float>(_target)), immediate,
+           progressLabel.Get());
+}
+
+void ToolProgress::Arrived() {
+  if (_toolUnlocked) ShowToolPreview();
 }
 
 void ToolProgress::ToolUnlocked() {
-  if (unlocked) unlocked->transform().SetLocalScale(gm::Vector3(1.5f));
+  PopUnlocked();
   _toolUnlocked = true;
-  if (_continueShown) ShowToolPreview();
+  if (ContinueShown()) ShowToolPreview();
 }
 
 void ToolProgress::ShowToolPreview() {
@@ -95,12 +80,8 @@ void ToolProgress::OnUpdate() {
     float speed = _id < static_cast<int>(speeds.size()) ? speeds[_id] : 90;
     tools[_id]->transform().Rotate(gm::Vector3(0, speed * dt, 0));
   }
-  if (unlocked) {
-    gm::Vector3 s = unlocked->transform().localScale();
-    unlocked->transform().SetLocalScale(s + (gm::Vector3(1) - s) * gm::Mathf::Clamp01(dt * 15));
-  }
   if (rays) rays->transform().Rotate(gm::Vector3(0, 0, -45 * dt));
-  if (gm::Time::time() >= _animationTime && Active()) UpdateFill(false);
+  ProgressPanel::OnUpdate();
 }
 
 void ToolProgress::Hide() {

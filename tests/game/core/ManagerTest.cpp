@@ -346,6 +346,25 @@ TEST_F(ManagerTest, MissedSpotsAreShownOneAfterAnother) {
   EXPECT_EQ(rig->FOV(), 60.0f);
 }
 
+// Continue pressed while the fade towards the first spot is still darkening: the spots' view is not taken
+// up once the screen is covered, and no more cuts between spots darken the rest of the car.
+TEST_F(ManagerTest, DecliningTheFixBeforeTheFadeCoversLeavesNoSpotsView) {
+  Start();
+  Manager::RepairableObject()->inaccuracies = {{1, 1, 2}, {-1, 0.5f, -2}};
+  Manager::QualityControl = true;
+  Manager::ShowInaccuracy();
+  Frames(3);
+  ASSERT_TRUE(manager->dimmer->IsActive());
+  Manager::FixDeclined();
+  bool darkened = false;
+  for (int f = 0; f < 60 * 5; ++f) {
+    Frames(1);
+    darkened = darkened || (f > 30 && manager->dimmer->IsActive());
+  }
+  EXPECT_FALSE(darkened);
+  EXPECT_EQ(Manager::Camera()->Near(), Manager::Camera()->DefaultNear());
+}
+
 TEST_F(ManagerTest, TheWorkedExampleOfASale) {
   Start(2);  // charlie: value 500, takings 1000
   std::vector<float> completed;

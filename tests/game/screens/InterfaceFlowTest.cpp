@@ -17,6 +17,7 @@
 #include "game/core/Services.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/Offers.h"
+#include "game/screens/RewardAnimation.h"
 #include "game/screens/Summary.h"
 #include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
@@ -167,10 +168,10 @@ TEST_F(InterfaceFlowTest, AWholeCarGoesThroughItsPanelsInOrderIncludingQualityCo
   ASSERT_TRUE(Tap("toolProgress/continueButton"));
   Frames(20);
   EXPECT_EQ(shops, 1);
-  std::vector<std::string> expected{"tapToPlay",  "parameters",   "phaseControl",   "stageControl", "tapToPlay",
-                                    "colors",     "phaseControl", "stageControl",   "qualityControl",
-                                    "inaccuracy", "background",   "summary",        "offers",
-                                    "toolProgress"};
+  std::vector<std::string> expected{"tapToPlay",      "parameters",  "phaseControl", "stageControl",
+                                    "tapToPlay",      "colors",      "phaseControl", "stageControl",
+                                    "qualityControl", "inaccuracy",  "background",   "summary",
+                                    "offers",         "toolProgress"};
   EXPECT_EQ(UserInterface::ScreensShown(), expected);
 }
 
@@ -288,10 +289,12 @@ TEST_F(InterfaceFlowTest, TheRewardAndTheOfferActOnceWhenPressedTwiceInOneFade) 
   int coins = Manager::Coins().Value();
   int reward = Manager::Reward().Coins();
   ui->summary->Sell(false);
-  Frames(3);  // the coins fly; the multiplied button is still under the finger, its video succeeds
+  Frames(
+      3);  // the coins fly; both buttons are still under the finger, and the multiplied one's video succeeds
+  ui->summary->Sell(false);
   ui->summary->Sell(true);
   if (answer) answer(VideoResult::Success);  // no video needs asking for once the reward was taken
-  ui->summary->Sell(false);
+  EXPECT_EQ(ui->coinsAnimation->Animating(), 5) << "one flight of the normal reward's coins";
   Frames(90);
   EXPECT_EQ(Manager::GameCount().Value(), games + 1);
   EXPECT_EQ(Manager::Coins().Value(), coins + reward) << "paid as taken first, once";
@@ -328,6 +331,15 @@ TEST_F(InterfaceFlowTest, AnEmptyGarageShowsNoPromptAndATouchStartsNothing) {
   Frames(10);
   EXPECT_FALSE(gm::UiEvents::FindElement("tapToPlay"));
   EXPECT_EQ(shops, 1);
+  Touch();
+  Frames(5);
+  EXPECT_EQ(starts, 0);
+  EXPECT_FALSE(ui->started());
+  // A load event with the garage still empty brings no prompt, and a prompt left over takes no first touch.
+  Manager::OnObjectLoad.Raise();
+  Frames(30);
+  EXPECT_FALSE(gm::UiEvents::FindElement("tapToPlay"));
+  ui->tapToPlay->SetActiveImmediate(true);
   Touch();
   Frames(5);
   EXPECT_EQ(starts, 0);

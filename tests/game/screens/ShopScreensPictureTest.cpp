@@ -2,12 +2,10 @@
 // left as pictures under test-output/screens for a reviewer, with the checks that they show what they
 // should.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "PictureKit.h"
 #include "game/core/Control.h"
 #include "game/core/Game.h"
 #include "game/core/Manager.h"
@@ -17,13 +15,8 @@
 #include "game/screens/DynoTest.h"
 #include "game/screens/RimsShop.h"
 #include "game/screens/ShopScreens.h"
-#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/files/AppFolders.h"
-#include "platform/prefs/PreferenceStore.h"
-#include "platform/render/GraphicsDevice.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
@@ -31,52 +24,24 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvents.h"
-#include "support/TestOutput.h"
 
 namespace Gearmend::test {
 namespace {
 
-class ShopScreensPictureTest : public ::testing::Test {
+class ShopScreensPictureTest : public PictureFixture {
  protected:
   void SetUp() override {
     Game::Register();
     ShopScreens::Register();
-    gm::Engine::Options options;
-    options.width = 1080;
-    options.height = 1920;
-    engine = std::make_unique<gm::Engine>(options);
-    ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
-    dataDir = std::filesystem::temp_directory_path() / ("gm-shop-pictures-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dataDir);
-    gm::AppFolders::SetPersistent(dataDir);
+    StartEngine("gm-shop-pictures");
     gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
     engine->Run(30);
     gm::RectTransform& root = gm::RectTransform::Create("ShopCanvas");
     root.sceneObject().AddComponent<gm::Canvas>()->SetSortingOrder(10);
-    panels = ShopScreens::Build(root, [this] { ++nextPhases; }, [] {});
-  }
-  void TearDown() override {
-    engine.reset();
-    gm::PreferenceStore::Close();
-    std::filesystem::remove_all(dataDir);
-  }
-  std::shared_ptr<gm::Texture2D> Picture(const std::string& name) {
-    auto shot = gm::Renderer::Get().CaptureScreen();
-    EXPECT_TRUE(shot);
-    if (shot) {
-      EXPECT_TRUE(shot->SaveToPNG((gm::testing::TestOutputDir("screens") / name).string()));
-    }
-    return shot;
-  }
-  // The picture's colour at the centre of a named element.
-  gm::Color32 At(const gm::Texture2D& picture, const std::string& element) {
-    gm::Vector2 c;
-    EXPECT_TRUE(gm::UiEvents::CenterOf(element, c)) << element;
-    return picture.GetPixel32(static_cast<int>(c.x), static_cast<int>(c.y));
+    panels = ShopScreens::Build(
+        root, [this] { ++nextPhases; }, [] {});
   }
 
-  std::unique_ptr<gm::Engine> engine;
-  std::filesystem::path dataDir;
   ShopScreens::Panels panels;
   int nextPhases = 0;
 };

@@ -20,8 +20,8 @@
 #include "game/screens/ColorPopup.h"
 #include "game/screens/ColorTypeButton.h"
 #include "game/screens/Colors.h"
-#include "game/screens/DynoTest.h"
 #include "game/screens/Dynamometer.h"
+#include "game/screens/DynoTest.h"
 #include "game/screens/RimsShop.h"
 #include "game/screens/ShopScreens.h"
 #include "platform/core/Engine.h"
@@ -49,7 +49,8 @@ class ShopScreensTest : public GameFixture {
     ASSERT_NE(StartManager(), nullptr);
     Frames(2);
     canvas = MakeCanvas();
-    panels = ShopScreens::Build(canvas->transform(), [this] { ++nextPhases; }, [this] { ++dones; });
+    panels = ShopScreens::Build(
+        canvas->transform(), [this] { ++nextPhases; }, [this] { ++dones; });
     Services::VideoEnabled = true;
     Services::SetVideoSource([this](Video::Placement p, Services::VideoCallback callback) {
       asked.push_back(Video::placements[static_cast<size_t>(p)]);
@@ -206,9 +207,17 @@ TEST_F(ShopScreensTest, TheStripFollowsTheColoursOfTheTypeAndASingleColourNeedsN
   }
 }
 
+TEST_F(ShopScreensTest, TheTabsAndPricesFitTheirBoxes) {
+  panels.colors->Show();
+  Settle();
+  EXPECT_GE(ExpectCaptionsFit(panels.colors->sceneObject()), 3 + static_cast<int>(config->Colors().size()));
+}
+
 TEST_F(ShopScreensTest, UnselectedTabsPulseWhileNoFingerIsDown) {
   panels.colors->Show();  // the current colour is solid: that tab stays still
-  auto scale = [&](int tab) { return panels.colors->typeButtons()[static_cast<size_t>(tab)]->transform().localScale().x; };
+  auto scale = [&](int tab) {
+    return panels.colors->typeButtons()[static_cast<size_t>(tab)]->transform().localScale().x;
+  };
   // Pulses 0.5 s and 0.7 s after the bar shows, then every 1.5 s, easing back towards 1.
   std::vector<float> metallic, matte;
   for (int f = 0; f < 150; ++f) {
@@ -264,7 +273,7 @@ TEST_F(ShopScreensTest, VideoChoicesAreOfferedOnlyWhereVideosAreEnabled) {
 // ---- rims ----
 
 TEST_F(ShopScreensTest, RimPricesGoByThrees) {
-  const int prices[][2] = {{0, 0},     {1, 1000},  {3, 1000},  {4, 5000},   {6, 5000},
+  const int prices[][2] = {{0, 0},     {1, 1000},  {3, 1000},   {4, 5000},   {6, 5000},
                            {7, 10000}, {9, 10000}, {10, 20000}, {40, 20000}, {-1, 0}};
   for (auto [id, price] : prices) EXPECT_EQ(RimsShop::Price(id), price) << id;
 }
@@ -299,7 +308,8 @@ TEST_F(ShopScreensTest, BrowsingWrapsAndShowsTheChoiceForTheRim) {
   EXPECT_LT(glm::length(wheel->transform().localPosition() - gm::Vector3(0, 0, 2)), 1e-5f);
   EXPECT_EQ(rig->Input()->targetTexture(), panels.rimsShop->texture());
   EXPECT_TRUE(rig->Input()->enabled());
-  EXPECT_EQ(panels.rimsShop->previewImage->texture().get(), static_cast<gm::Texture*>(panels.rimsShop->texture().get()));
+  EXPECT_EQ(panels.rimsShop->previewImage->texture().get(),
+            static_cast<gm::Texture*>(panels.rimsShop->texture().get()));
   panels.rimsShop->Hide(false);
   Frames(2);
   EXPECT_EQ(panels.rimsShop->wheel(), nullptr);
@@ -360,6 +370,24 @@ TEST_F(ShopScreensTest, AFreeRimTakesAWatchedVideo) {
   EXPECT_EQ(Manager::Coins().Value(), 0);
   EXPECT_EQ(nextPhases, 1);
   EXPECT_EQ(bought, std::vector<int>{2});
+
+  // A video still open when the rim is bought answers into a closed shop: nothing more is taken.
+  Manager::WheelId().SetValue(-1);
+  Manager::Coins().SetValue(5000);
+  nextPhases = 0;
+  bought.clear();
+  Services::VideoCallback late;
+  Services::SetVideoSource([&](Video::Placement, Services::VideoCallback cb) { late = std::move(cb); });
+  panels.rimsShop->Show();
+  Settle();
+  panels.rimsShop->GetFree();
+  ASSERT_TRUE(late);
+  ASSERT_TRUE(Tap("rimBuy"));
+  late(VideoResult::Success);
+  Settle();
+  EXPECT_EQ(nextPhases, 1);
+  EXPECT_EQ(bought, std::vector<int>{2});
+  EXPECT_EQ(Manager::Coins().Value(), 5000 - RimsShop::Price(2));
 }
 
 TEST_F(ShopScreensTest, WithOneRimOrNoneBrowsingStaysOnRimZero) {
@@ -432,7 +460,7 @@ TEST_F(DynoScreenTest, TheCountdownsRunThreeTwoOneGoAndEndWithTheRun) {
     if (runEnd < 0 && car->DynoFinished()) runEnd = t;
   }
   const std::vector<std::pair<std::string, float>> expected{
-      {"3", 0.0f}, {"2", 0.4f}, {"1", 0.8f}, {"GO", 1.2f}, {"", 1.6f},
+      {"3", 0.0f}, {"2", 0.4f}, {"1", 0.8f}, {"GO", 1.2f},  {"", 1.6f},
       {"3", 5.4f}, {"2", 5.8f}, {"1", 6.2f}, {"END", 6.6f}, {"", 7.0f}};
   ASSERT_EQ(steps.size(), expected.size());
   for (size_t i = 0; i < steps.size(); ++i) {

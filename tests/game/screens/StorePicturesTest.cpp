@@ -2,52 +2,32 @@
 // 1080x1920, left as pictures under test-output/screens for a reviewer, with checks that they show what
 // they should.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "PictureKit.h"
 #include "content/UiKit.h"
 #include "game/core/Game.h"
 #include "game/core/Manager.h"
 #include "game/notifications/NotificationScreens.h"
 #include "game/screens/InterfaceBuilder.h"
 #include "game/screens/ShopScreens.h"
-#include "platform/core/Engine.h"
-#include "platform/files/AppFolders.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/render/GraphicsDevice.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiEvents.h"
-#include "support/TestOutput.h"
 
 namespace Gearmend::test {
 namespace {
 
-class StorePicturesTest : public ::testing::Test {
+class StorePicturesTest : public PictureFixture {
  protected:
   void SetUp() override {
     Game::Register();
     ShopScreens::Register();
     InterfaceBuilder::Register();
     NotificationScreens::Register();
-    gm::Engine::Options options;
-    options.width = 1080;
-    options.height = 1920;
-    engine = std::make_unique<gm::Engine>(options);
-    ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
-    dataDir = std::filesystem::temp_directory_path() / ("gm-store-pictures-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dataDir);
-    gm::AppFolders::SetPersistent(dataDir);
-  }
-  void TearDown() override {
-    engine.reset();
-    gm::PreferenceStore::Close();
-    std::filesystem::remove_all(dataDir);
+    StartEngine("gm-store-pictures");
   }
   // The main scene on this progress.
   void Start(int objectId, int coins, int earningsLevel = 0) {
@@ -59,28 +39,6 @@ class StorePicturesTest : public ::testing::Test {
     gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
     engine->Run(60);
   }
-  std::shared_ptr<gm::Texture2D> Picture(const std::string& name) {
-    auto shot = gm::Renderer::Get().CaptureScreen();
-    EXPECT_TRUE(shot);
-    if (shot) {
-      EXPECT_TRUE(shot->SaveToPNG((gm::testing::TestOutputDir("screens") / name).string()));
-    }
-    return shot;
-  }
-  // The picture's colour at the centre of a named element, moved by (dx, dy) pixels off its caption.
-  gm::Color32 At(const gm::Texture2D& picture, const std::string& element, float dx = 0, float dy = 0) {
-    gm::Vector2 c;
-    EXPECT_TRUE(gm::UiEvents::CenterOf(element, c)) << element;
-    return picture.GetPixel32(static_cast<int>(c.x + dx), static_cast<int>(c.y + dy));
-  }
-  // Near the look's colour (0..255 per channel).
-  static bool Near(gm::Color32 c, gm::Color expected, int tolerance = 40) {
-    auto close = [tolerance](int a, float b) { return std::abs(a - static_cast<int>(b * 255)) <= tolerance; };
-    return close(c.r, expected.r) && close(c.g, expected.g) && close(c.b, expected.b);
-  }
-
-  std::unique_ptr<gm::Engine> engine;
-  std::filesystem::path dataDir;
 };
 
 using gm::content::UiKit;
