@@ -1,8 +1,10 @@
 #include "app/gearmend/AutoplayBot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -15,6 +17,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -27,7 +30,9 @@
 #include "game/core/Config.h"
 #include "game/core/Control.h"
 #include "game/core/Manager.h"
+#include "game/core/MeshContainer.h"
 #include "game/core/ObjectData.h"
+#include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
 #include "game/core/Services.h"
@@ -59,10 +64,15 @@ namespace {
 using Gearmend::Manager;
 
 // How the bot moves its hand: rows of the sweep this far apart on the body, the tool gliding this fast.
-constexpr float kRowSpacing = 0.45f;  // metres
-constexpr float kToolSpeed = 4.0f;    // metres per second
-// A spot still looks unfinished while its colour is this far from what the tool leaves.
-constexpr float kUnfinished = 0.1f;
+// The polisher takes the rust off in a few frames, so it may glide faster than the spray gun, whose paint
+// covers gradually; a stage lasts its few seconds anyway, and the time a faster sweep leaves goes to the
+// spots it missed.
+constexpr float kRowSpacing = 0.45f;                      // metres
+constexpr float kPolishSpeed = 8.0f, kPaintSpeed = 5.0f;  // metres per second
+// A spot still looks unfinished while its colour is this far from what the tool leaves: paint covers
+// gradually, while the polisher leaves its grey exactly once the rust is gone (short of that the rust only
+// fades towards it).
+constexpr float kUnpainted = 0.1f, kUnpolished = 0.02f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
@@ -72,16 +82,32 @@ constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
 constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
 constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndTimeout = 60;
+// Going over a finished stage: at most this many passes over what still looks unfinished, the tool
+// staying this long on each spot (paint takes longer to cover than polish), the eye looking this many grid
+// steps around a spot for the closest touch (rays as far as the car can be, on the car's layer).
+constexpr int kGoOverPasses = 3;
+constexpr float kPaintDwell = 0.05f, kPolishDwell = 0.02f;
+// Going over, a cell of the sweep is stopped at only when it shows at least this many unworked triangles.
+constexpr int kWorthAStop = 3;
+constexpr int kTouchSearch = 2;
+// A side looks finished while fewer than one triangle of the body in this many there looks unworked; going
+// over, the tool moves between spots this many times faster than it works.
+constexpr size_t kCleanShare = 400;
+// Looking a phase over, the sides that show the most unworked spots are gone back to until what the others
+// still show is under one triangle of the body in this many: the three stars leave that much room.
+constexpr size_t kLeftShare = 30;
+constexpr float kBetweenSpots = 3;
+constexpr float kRayReach = 100;
+constexpr uint32_t kCarLayers = 1;
 // A person's taps come at least this far apart.
 constexpr double kBetweenPresses = 0.25;
-// What polishing leaves on the body: a neutral white at half alpha.
-constexpr gm::Color kPolished{1, 1, 1, 0.5f};
 
 // A point of the sweep: where the tool should be (screen pixels) and how many pixels a metre of the body
 // spans there.
 struct Target {
   gm::Vector2 tool;
   float pixelsPerMetre;
+  float dwell = 0;  // seconds the tool stays once there
 };
 
 // Which part of the car a stage's viewpoint shows: its corner in the car's frame, or the roof from above.
@@ -129,6 +155,11 @@ struct AutoplayBot::Impl {
   std::vector<Target> path;
   size_t next = 0;
   int passes = 0;
+  // Going over finished stages: the sides still to go back to, and the unfinished triangles seen by the
+  // last look.
+  std::vector<int> toGoOver;
+  int unfinished = 0, unfinishedBefore = -1;
+  double dwellUntil = -1;
 
   std::optional<int> completed;
   uint64_t subscription = 0, completeSubscription = 0, levelSubscription = 0, dynoLoadSubscription = 0,
@@ -147,7 +178,7 @@ struct AutoplayBot::Impl {
   int sold = 0;
   // The screen: a tap in progress, the last press, the phase's done button wanted, the offers' page,
   // videos tried for this car, the end of the level panel.
-  bool tapping = false, wantDone = false;
+  bool tapping = false, wantDone = false, goingOver = false;
   // The look: the colour wanted (and its tab), the rims to browse past.
   bool colorPicked = false, colorTabPressed = false, triedFixVideo = false, fixingSeen = false;
   int questsOpened = 0;  // times the quests window was opened for this car
@@ -254,9 +285,29 @@ struct AutoplayBot::Impl {
     return {std::clamp(p.x, 0.5f, w - 0.5f), std::clamp(p.y, 0.5f, h - 0.5f)};
   }
 
+  // Where the tool is for a finger at a screen point (the inverse of FingerFor).
+  static gm::Vector2 ToolFor(const gm::Vector2& at) {
+    gm::Vector3 c = Gearmend::Control::ScreenCenter();
+    float h = static_cast<float>(gm::Engine::Current()->screenHeight());
+    return {c.x + (at.x - c.x) * 1.25f, c.y + (at.y - c.y) * 1.25f + h * 0.125f};
+  }
+
   void Hold(const gm::Vector2& toolPoint) {
+    gm::Vector2 at = FingerFor(toolPoint);
+    if (!holding && !OnPlayArea(at)) {
+      // A stroke starts on the play area: pressed straight above the panel in the way, the finger then
+      // slides to the spot (the press stays the play area's).
+      float h = static_cast<float>(gm::Engine::Current()->screenHeight());
+      for (float y = at.y; y < h; y += h / 64)
+        if (OnPlayArea({at.x, y})) {
+          tool = ToolFor({at.x, y});
+          HoldFinger({at.x, y});
+          return;
+        }
+      return;
+    }
     tool = toolPoint;
-    HoldFinger(FingerFor(toolPoint));
+    HoldFinger(at);
   }
 
   // Whether a press at this point lands on the play area (not on a button or panel drawn over it).
@@ -281,14 +332,11 @@ struct AutoplayBot::Impl {
   // facing triangles of the paintable surface, binned into cells a row spacing wide, visited row by row in
   // alternating directions. With onlyUnfinished, only cells where the surface still looks unworked.
   std::vector<Target> Plan(Gearmend::RepairableObject& car, gm::Camera& cam, bool onlyUnfinished) {
+    unfinished = 0;
     std::vector<Target> out;
     gm::Engine* e = gm::Engine::Current();
     float w = static_cast<float>(e->screenWidth()), h = static_cast<float>(e->screenHeight());
     gm::Vector3 eye = cam.transform().position();
-
-    gm::Color goal = kPolished;
-    if (phase == 1)
-      if (Gearmend::ColorContainer* c = Manager::Color()) goal = c->value;
 
     struct Part {
       const gm::Mesh* mesh;
@@ -339,7 +387,8 @@ struct AutoplayBot::Impl {
     float winding = facing < 0 ? -1.0f : 1.0f;
 
     struct Cell {
-      gm::Vector2 sum{0, 0};
+      gm::Vector2 sum{0, 0}, roughSum{0, 0};
+      gm::Vector3 roughWorld{0, 0, 0};
       float depth = 0;
       int count = 0;
       int unfinished = 0;
@@ -361,26 +410,43 @@ struct AutoplayBot::Impl {
         // The tool reaches an eighth of the screen beyond either side (it leads the finger), so the body
         // just past the edge of the view is worked too.
         if (s.z <= cam.nearClipPlane() || s.x < -w / 8 || s.y < 0 || s.x >= w * 9 / 8 || s.y >= h) continue;
-        bool rough = !haveColors || ColorDistance(colors[i0], goal) > kUnfinished ||
-                     ColorDistance(colors[i1], goal) > kUnfinished ||
-                     ColorDistance(colors[i2], goal) > kUnfinished;
+        bool rough =
+            !haveColors || !LooksDone(colors[i0]) || !LooksDone(colors[i1]) || !LooksDone(colors[i2]);
         Cell& k = cells[{static_cast<int>(std::floor(s.x / cell)), static_cast<int>(std::floor(s.y / cell))}];
         k.sum += gm::Vector2(s.x, s.y);
         k.depth += s.z;
         ++k.count;
-        if (rough) ++k.unfinished;
+        if (rough) {
+          ++k.unfinished;
+          k.roughSum += gm::Vector2(s.x, s.y);
+          k.roughWorld += g;
+        }
       }
     }
 
     // Rows from the top of the screen down, each the other way round from the one before.
     std::map<int, std::vector<std::pair<int, Target>>, std::greater<int>> rows;
+    unfinished = 0;
     std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
     for (const auto& [key, k] : cells) {
-      if (onlyUnfinished && k.unfinished == 0) continue;
-      gm::Vector2 mean = k.sum / static_cast<float>(k.count);
-      mean += gm::Vector2(jitter(rng), jitter(rng)) * cell;
+      unfinished += k.unfinished;
+      // Going over, a cell with only a stray unworked triangle or two is not worth the stop.
+      if (onlyUnfinished && k.unfinished < kWorthAStop) continue;
+      // A sweep goes through the cell; going over, the tool aims at what still looks unfinished in it.
+      gm::Vector2 mean =
+          onlyUnfinished ? k.roughSum / static_cast<float>(k.unfinished)
+                         : k.sum / static_cast<float>(k.count) + gm::Vector2(jitter(rng), jitter(rng)) * cell;
       float local = ppm * c0.z / std::max(1e-3f, k.depth / static_cast<float>(k.count));
-      rows[key.second].push_back({key.first, Target{mean, local}});
+      Target target{mean, local};
+      if (onlyUnfinished) {
+        // What looks unfinished may lie behind a wheel or a fold of the body, or on an edge the tool slips
+        // off: the eye looks around the spot for where the tool would touch the car closest to it, and the
+        // tool stays there a moment.
+        target.tool =
+            ClosestTouch(cam, mean, k.roughWorld / static_cast<float>(k.unfinished), 0.1f * local, w, h);
+        target.dwell = phase == 1 ? kPaintDwell : kPolishDwell;
+      }
+      rows[key.second].push_back({key.first, target});
     }
     bool leftToRight = std::uniform_int_distribution<int>(0, 1)(rng) == 0;
     for (auto& [y, row] : rows) {
@@ -391,6 +457,127 @@ struct AutoplayBot::Impl {
       leftToRight = !leftToRight;
     }
     return out;
+  }
+
+  // Whether a spot of the body looks as the phase's tool leaves it: the polisher's grey, or the paint.
+  bool LooksDone(const gm::Color& c) const {
+    if (phase != 1) return ColorDistance(c, Gearmend::Painter::BaseColor) <= kUnpolished;
+    Gearmend::ColorContainer* paint = Manager::Color();
+    return ColorDistance(c, paint ? paint->value : gm::Color::White()) <= kUnpainted;
+  }
+
+  // What the eye remembers of the car from every side: per side, the triangles of the paintable body there
+  // that still look unworked, and all the body's triangles.
+  std::array<size_t, 5> Unworked(Gearmend::RepairableObject& car, size_t& all) const {
+    std::array<size_t, 5> rough{};
+    all = 0;
+    for (const Gearmend::MeshContainer& m : car.meshes)
+      for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+        const uint32_t* i = &m.triangles[t];
+        ++all;
+        if (LooksDone(m.colors[i[0]]) && LooksDone(m.colors[i[1]]) && LooksDone(m.colors[i[2]])) continue;
+        gm::Vector3 g = (m.worldVertices[i[0]] + m.worldVertices[i[1]] + m.worldVertices[i[2]]) / 3.0f;
+        for (int side = 0; side < 5; ++side)
+          if (InStage(side, g, car.roofY)) ++rough[static_cast<size_t>(side)];
+      }
+    return rough;
+  }
+
+  // Whether the side of the car a stage shows looks finished: hardly a triangle of the body there is
+  // unworked.
+  bool Clean(Gearmend::RepairableObject& car, int side) const {
+    size_t all = 0;
+    return Unworked(car, all)[static_cast<size_t>(side)] * kCleanShare < all;
+  }
+
+  // Starts looking the phase over: the sides worth going back to, those showing the most unworked spots
+  // first, until what the rest show is within the stars' room (painting has no roof side when the roof
+  // cannot be painted). None: the phase is confirmed at once.
+  void StartGoingOver(Gearmend::RepairableObject& car, int p) {
+    size_t all = 0;
+    std::array<size_t, 5> rough = Unworked(car, all);
+    std::vector<int> sides;
+    size_t left = 0;
+    for (int side = 0; side < 5; ++side) {
+      if (side == 2 && p == 1 && !car.roofPaintingAvailable) continue;
+      if (rough[static_cast<size_t>(side)] * kCleanShare < all) continue;
+      sides.push_back(side);
+      left += rough[static_cast<size_t>(side)];
+    }
+    std::stable_sort(sides.begin(), sides.end(), [&](int a, int b) {
+      return rough[static_cast<size_t>(a)] > rough[static_cast<size_t>(b)];
+    });
+    toGoOver.clear();
+    for (int side : sides) {
+      if (left * kLeftShare < all) break;
+      toGoOver.push_back(side);
+      left -= rough[static_cast<size_t>(side)];
+    }
+    summary += Format("looking phase %.0f over: %.0f of 5 sides to go back to\n", p,
+                      static_cast<double>(toGoOver.size()));
+    goingOver = true;
+    if (toGoOver.empty()) FinishGoingOver(car, p);
+  }
+
+  void FinishGoingOver(Gearmend::RepairableObject& car, int p) {
+    summary += Format(
+        Manager::Fixing ? "fixing pass: phase %.0f gone over\n" : "phase %.0f looked over, precision %.4f\n",
+        p, car.Precision());
+    goingOver = false;
+    toGoOver.clear();
+    wantDone = true;
+  }
+
+  // Steps of the stage control from one stage to another, forwards (painting passes the roof by when it
+  // cannot be painted).
+  static int StepsForward(int from, int to, bool roof) {
+    int steps = 0;
+    for (int s = from; s != to && steps < 5; ++steps) {
+      s = (s + 1) % 5;
+      if (s == 2 && !roof) s = 3;
+    }
+    return steps;
+  }
+
+  // A side gone over (or passed by): on with the stage control towards the nearest side still to go back
+  // to, or, with none left, the done button.
+  void LeaveLookedOver(Gearmend::RepairableObject& car, int p, int s) {
+    Release();
+    toGoOver.erase(std::remove(toGoOver.begin(), toGoOver.end(), s), toGoOver.end());
+    if (toGoOver.empty()) {
+      FinishGoingOver(car, p);
+      return;
+    }
+    bool roof = p == 0 || car.roofPaintingAvailable;
+    int forward = 5, backward = 5;
+    for (int side : toGoOver) {
+      forward = std::min(forward, StepsForward(s, side, roof));
+      backward = std::min(backward, StepsForward(side, s, roof));
+    }
+    Press(forward <= backward ? "nextStageButton" : "previousStageButton");
+  }
+
+  // Among points around aim (a grid of step pixels), the one whose ray from the camera meets the car closest
+  // to spot; aim itself when no ray meets it. Only points the tool can reach on the screen.
+  static gm::Vector2 ClosestTouch(gm::Camera& cam, gm::Vector2 aim, gm::Vector3 spot, float step, float w,
+                                  float h) {
+    gm::Vector2 best = aim;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int dy = -kTouchSearch; dy <= kTouchSearch; ++dy)
+      for (int dx = -kTouchSearch; dx <= kTouchSearch; ++dx) {
+        gm::Vector2 at = aim + gm::Vector2(static_cast<float>(dx), static_cast<float>(dy)) * step;
+        if (at.x < 0 || at.y < 0 || at.x >= w || at.y >= h) continue;
+        gm::RaycastHit hit;
+        if (!gm::Physics::Raycast(cam.ScreenPointToRay(gm::Vector3(at.x, at.y, 0)), kRayReach, kCarLayers,
+                                  hit))
+          continue;
+        float d = glm::length(hit.point - spot);
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = at;
+        }
+      }
+    return best;
   }
 
   // ---- the screen: named elements pressed with the pointer ----
@@ -465,6 +652,15 @@ struct AutoplayBot::Impl {
     if (now_ - stageSince > kStageTimeout)
       return Fail(
           Format("the done button of phase %.0f could not be pressed for %.0f s", phase, kStageTimeout));
+    if (!Visible("doneButton") && Visible("tapToPlay")) {
+      // The done button comes with the car's first touch (fixing opens on the prompt again): a tap.
+      gm::Vector3 c = Gearmend::Control::ScreenCenter();
+      if (now_ - lastPress >= kBetweenPresses) {
+        HoldFinger({c.x, c.y});
+        lastPress = now_;
+      }
+      return status;
+    }
     if (Press("doneButton")) wantDone = false;
     return status;
   }
@@ -667,7 +863,7 @@ struct AutoplayBot::Impl {
       return status;
     }
     if (Visible("toolProgress")) {
-      Press("toolProgress/continueButton");
+      if (Press("toolProgress/continueButton")) levelWait = now;
       return status;
     }
     if (Visible("rateUs")) {
@@ -741,7 +937,9 @@ struct AutoplayBot::Impl {
       if (Press(wanted)) {
         if (wanted == video) ++carVideos;
         summary += std::string("car shop: ") +
-                   (wanted == free ? "a daily car for free" : wanted == video ? "a car for a video" : "bought for coins") +
+                   (wanted == free    ? "a daily car for free"
+                    : wanted == video ? "a car for a video"
+                                      : "bought for coins") +
                    "\n";
       }
       return status;
@@ -754,14 +952,33 @@ struct AutoplayBot::Impl {
     float reach = 300;
     gm::Vector2 d = view - at;
     if (glm::length(d) > reach) d *= reach / glm::length(d);
+    // The finger goes down on a card, not in a gap between two, where the list does not take the drag.
+    gm::Vector2 from = view;
+    for (float dy = 0; dy < reach; dy += 20)
+      if (OnList(view + gm::Vector2(0, dy))) {
+        from = view + gm::Vector2(0, dy);
+        break;
+      } else if (OnList(view - gm::Vector2(0, dy))) {
+        from = view - gm::Vector2(0, dy);
+        break;
+      }
     Release();
-    gm::Input::Get().PointerDown(view);
+    gm::Input::Get().PointerDown(from);
     dragging = true;
-    dragAt = view;
-    dragTo = view + d;
+    dragAt = from;
+    dragTo = from + d;
     dragFrames = 8;
     lastPress = now_;
     return status;
+  }
+
+  // Whether a press at this point lands on the car shop's list.
+  static bool OnList(const gm::Vector2& at) {
+    gm::SceneObject* list = gm::UiEvents::FindElement("objectsShop/scroller");
+    gm::Graphic* top = gm::UiEvents::Get().Raycast(at);
+    for (gm::Transform* t = top ? &top->transform() : nullptr; t && list; t = t->parent())
+      if (&t->sceneObject() == list) return true;
+    return false;
   }
 
   // One frame of a drag: the finger moves a step towards its end and lifts there.
@@ -785,7 +1002,11 @@ struct AutoplayBot::Impl {
     levelWait = -1;
     offerPage = 0;
     carVideos = 0;
-    colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = memoryLogged = false;
+    colorPicked = colorTabPressed = triedFixVideo = upgradeDecided = memoryLogged = goingOver = false;
+    toGoOver.clear();
+    // The last car's rig unloaded after its run: nothing of it stands for the next car's.
+    dynoLoaded = dynoUnloaded = dynoRunning = dynoLeft = false;
+    dynoSince = dynoDoneAt = -1;
     questsOpened = 0;
     colorTarget = rimSteps = -1;
     phase = stage = -1;
@@ -898,11 +1119,12 @@ struct AutoplayBot::Impl {
           summary +=
               "car " + std::to_string(Manager::ObjectId().Value()) + " (" + name + ") polished and painted\n";
         }
-        wantDone = true;
+        // Before confirming, a careful player looks the car over: with the stage control back at the sides
+        // that still show unworked spots, where no stage moves on by itself, those spots, then done.
+        StartGoingOver(*car, done);
       }
     }
-    if (Manager::Fixing && !fixingSeen)
-      summary += "quality control: video watched, fixing the missed spots\n";
+    if (Manager::Fixing && !fixingSeen) summary += "quality control: video watched, fixing the missed spots\n";
     fixingSeen = Manager::Fixing;
     if (wantDone) return ConfirmPhase();
     if (Dialogs() || PickRim()) {
@@ -921,10 +1143,15 @@ struct AutoplayBot::Impl {
       if (phase >= 0)
         summary += Format("phase %.0f stage %.0f left at frame %.0f (%.2f s)\n", phase, stage,
                           static_cast<double>(Frame()), now);
+      // Fixing missed spots after a video goes over polishing and then painting again, where no stage moves
+      // on by itself.
+      bool fixingPhase = Manager::Fixing && p != phase && p <= 1;
       phase = p;
       stage = s;
       stageSince = now;
+      if (fixingPhase) StartGoingOver(*car, p);
       passes = 0;
+      dwellUntil = -1;
       path.clear();
       step = Step::Settle;
       return status;
@@ -943,6 +1170,11 @@ struct AutoplayBot::Impl {
 
     if (step == Step::Settle || step == Step::Start) {
       Release();
+      // Going over, a side not worth going back to is passed by without waiting for the camera.
+      if (goingOver && std::find(toGoOver.begin(), toGoOver.end(), s) == toGoOver.end()) {
+        LeaveLookedOver(*car, p, s);
+        return status;
+      }
       bool arrived = !Manager::CameraAnimating;
       if (!arrived) return status;
       step = Step::Sweep;
@@ -951,16 +1183,24 @@ struct AutoplayBot::Impl {
     }
 
     if (next >= path.size()) {
-      // Fixing missed spots the stages do not move on by themselves: after the whole stage and its unfinished
-      // spots, the stage control's next stage, and after the last one the done button.
-      if (Manager::Fixing && passes >= 2) {
-        Release();
-        if (s < 4) {
-          Press("nextStageButton");
-        } else {
-          summary += Format("fixing pass: phase %.0f gone over\n", p);
-          wantDone = true;
+      // Going over finished stages (the phase's look-over, or fixing missed spots after a video), where the
+      // stages do not move on by themselves: a few passes over what still looks unfinished, then the stage
+      // control's next stage, and after the last one the done button.
+      if (goingOver) {
+        path = passes < kGoOverPasses && (passes == 0 || !Clean(*car, s)) ? Plan(*car, *cam, true)
+                                                                          : std::vector<Target>{};
+        // A pass that changed nothing will not be bettered by another (spots out of the tool's reach).
+        if (passes > 0 && unfinished >= unfinishedBefore) path.clear();
+        unfinishedBefore = unfinished;
+        next = 0;
+        if (path.empty()) {
+          passes = kGoOverPasses;  // nothing more to do here: no new look every frame
+          LeaveLookedOver(*car, p, s);
+          return status;
         }
+        ++passes;
+        Hold(path[0].tool);
+        next = 0;  // the tool may have started above the spot; it glides there and stays
         return status;
       }
       // First the whole visible stage, then the spots that still look unfinished; when none look it (the
@@ -981,14 +1221,26 @@ struct AutoplayBot::Impl {
     }
 
     const Target& target = path[next];
+    if (dwellUntil >= 0) {
+      // Staying on a spot: the tool keeps working it.
+      Hold(target.tool);
+      if (now < dwellUntil) return status;
+      dwellUntil = -1;
+      ++next;
+      return status;
+    }
     float dt = gm::Time::deltaTime() > 0 ? gm::Time::deltaTime() : 1.0f / 60;
-    float stepPx = kToolSpeed * dt * target.pixelsPerMetre;
+    float speed = phase == 0 ? kPolishSpeed : kPaintSpeed;
+    float stepPx = speed * dt * target.pixelsPerMetre * (target.dwell > 0 ? kBetweenSpots : 1);
     gm::Vector2 d = target.tool - tool;
     float dist = glm::length(d);
     float jump = 3 * kRowSpacing * target.pixelsPerMetre;
     if (dist <= stepPx || dist > jump) {
       Hold(target.tool);
-      ++next;
+      if (target.dwell > 0)
+        dwellUntil = now + target.dwell;
+      else
+        ++next;
     } else {
       Hold(tool + d * (stepPx / dist));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Time.h"
 
 #ifdef GM_WITH_GAME
 #include "game/core/ColorContainer.h"
@@ -13,6 +14,7 @@
 #include "game/core/ObjectData.h"
 #include "game/core/RepairableObject.h"
 #include "game/core/Reward.h"
+#include "game/screens/RimsShop.h"
 #include "game/screens/UserInterface.h"
 #endif
 
@@ -40,6 +42,8 @@ struct Entry {
   // Quality control: the missed spots it found, and whether the player fixed them (by a rewarded video).
   std::optional<int> missedSpots;
   bool fixed = false;
+  // Coins paid for the car's rim and the colours bought for it.
+  int spent = 0;
   // Set when the car is finished (picture and price) and when it is sold.
   gm::Json finished;
 };
@@ -48,6 +52,9 @@ struct Log {
   std::vector<Entry> entries;
   // The phase and stage the current car was last seen in (what a change leaves); -1 while not known.
   int phase = -1, stage = -1;
+  // The coins as last seen, and the last payment out of them with its frame, for a purchase to claim.
+  int coins = 0, paidOut = 0;
+  int64_t paidFrame = -1;
 };
 
 Log& L() {
@@ -202,9 +209,26 @@ void CarLog::Start() {
         e->finished["accepted_offer"] = r.id;
         e->finished["multiplied"] = multiplied;
         e->finished["paid"] = multiplied ? r.CoinsMultiplied() : r.Coins();
+        e->finished["spent"] = e->spent;
       }
     }
   });
+  // A rim or a colour bought for the car: what the coins paid out in the same frame, just before.
+  L().coins = Manager::Coins().Value();
+  Manager::Coins().OnValueChange.Subscribe([](int coins) {
+    Log& log = L();
+    log.paidOut = coins < log.coins ? log.coins - coins : 0;
+    log.paidFrame = gm::Time::frameCount();
+    log.coins = coins;
+  });
+  auto bought = [] {
+    Log& log = L();
+    if (log.paidFrame != gm::Time::frameCount() || log.paidOut == 0) return;
+    if (Entry* e = Current()) e->spent += log.paidOut;
+    log.paidOut = 0;
+  };
+  Gearmend::RimsShop::RimBought.Subscribe([bought](int) { bought(); });
+  Gearmend::ColorContainer::ColorBought.Subscribe(bought);
 }
 
 gm::Json CarLog::Report() {

@@ -149,11 +149,13 @@ void PhaseAndStageControls(UserInterface& ui, gm::Transform* root) {
   OnClick(done, &ui, [](UserInterface& u) { u.Done(); });
   ui.phaseControl = phase;
 
+  // The stage arrows stand above the colour bar (370 to 670 from the bottom), so they can be pressed while
+  // painting too.
   auto* stage = Screen<AlphaAnim>("stageControl", root);
   gm::Button* prev =
-      UiKit::IconButton("previousStageButton", &stage->transform(), {0, 0}, {110, 430}, 150, "arrow_left");
+      UiKit::IconButton("previousStageButton", &stage->transform(), {0, 0}, {110, 780}, 150, "arrow_left");
   gm::Button* next =
-      UiKit::IconButton("nextStageButton", &stage->transform(), {1, 0}, {-110, 430}, 150, "arrow_right");
+      UiKit::IconButton("nextStageButton", &stage->transform(), {1, 0}, {-110, 780}, 150, "arrow_right");
   OnClick(prev, &ui, [](UserInterface& u) { u.Previous(); });
   OnClick(next, &ui, [](UserInterface& u) { u.Next(); });
   ui.stageButtons = {&prev->sceneObject(), &next->sceneObject()};

@@ -38,14 +38,26 @@ int Max(const gm::Color32& c) {
 int Min(const gm::Color32& c) {
   return std::min({c.r, c.g, c.b});
 }
+// The catalogue's rust tints keep green at most 0.7 of red; a gold rim (green about 0.8 of red) is not rust.
 bool Rusty(const gm::Color32& c) {
-  return Max(c) > 25 && c.r == Max(c) && Max(c) - Min(c) > 0.5 * Max(c);
+  return Max(c) > 25 && c.r == Max(c) && Max(c) - Min(c) > 0.5 * Max(c) && c.g < 0.75 * c.r;
 }
 bool Primer(const gm::Color32& c) {
   return Max(c) > 80 && Max(c) < 215 && Max(c) - Min(c) < 0.25 * Max(c);
 }
 bool Paint(const gm::Color32& c) {
   return !Rusty(c) && !Primer(c);
+}
+// The hue of the car's paint (the report's "paint", red, green, blue 0..1) whatever the light on it: each
+// channel against the brightest. A red paint is reddish too, but not brown as rust is.
+bool LikePaint(const gm::Color32& c, const gm::Json& paint) {
+  if (!paint.is_array() || paint.size() != 3 || Max(c) == 0) return false;
+  double top = std::max({paint[0].get<double>(), paint[1].get<double>(), paint[2].get<double>()});
+  if (top <= 0) return false;
+  const int channel[3] = {c.r, c.g, c.b};
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(channel[i] / double(Max(c)) - paint[i].get<double>() / top) > 0.2) return false;
+  return true;
 }
 
 class AutoplayScenario : public ::testing::Test {
@@ -55,9 +67,11 @@ class AutoplayScenario : public ::testing::Test {
   const fs::path& dir = files_.Dir();
 };
 
-// The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted, with hardly
-// any rust or bare primer left.
-void ExpectFinishedPicture(const std::string& file) {
+// The finished car's picture: 256x256, the car (opaque pixels on a clear background) painted in its paint,
+// with hardly any rust or bare primer left.
+void ExpectFinishedPicture(const gm::Json& finished) {
+  const std::string file = finished["picture"].get<std::string>();
+  const gm::Json& paint = finished["paint"];
   SCOPED_TRACE(file);
   auto t = gm::Texture2D::FromPNGFile(file);
   ASSERT_TRUE(t);
@@ -69,8 +83,9 @@ void ExpectFinishedPicture(const std::string& file) {
       gm::Color32 c = t->GetPixel32(x, y);
       if (c.a == 0) continue;
       ++opaque;
-      rusty += Rusty(c);
-      painted += Paint(c);
+      bool likePaint = LikePaint(c, paint);
+      rusty += Rusty(c) && !likePaint;
+      painted += Paint(c) || likePaint;
     }
   EXPECT_GT(opaque, 256 * 256 / 10);
   EXPECT_LT(rusty, opaque / 100) << opaque;
@@ -114,7 +129,7 @@ TEST_F(AutoplayScenario, BotPolishesPaintsAndSellsTheFirstCar) {
   }
   ASSERT_TRUE(car["finished"].is_object()) << car.dump(2);
   EXPECT_EQ(car["finished"]["picture"], (dir / "data" / "runabout.png").string());
-  ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
+  ExpectFinishedPicture(car["finished"]);
 }
 
 // The same seed plays the same game (the pictures lie in each run's own folder).
@@ -140,9 +155,9 @@ TEST_F(AutoplayScenario, SameSeedPlaysTheSameGame) {
   EXPECT_EQ(a["cars"][0]["phases_completed"], gm::Json::parse("[0, 1]"));
 }
 
-// What the finished cars of a run paid and what buying the next ones and the upgrades cost (each car
-// after the first of the run was bought at its catalogue value, the first only when the garage stood
-// empty).
+// What the finished cars of a run paid, less what their rims and colours cost, and what buying the next
+// ones and the upgrades cost (each car after the first of the run was bought at its catalogue value, the
+// first only when the garage stood empty).
 int Earned(const gm::Json& cars, bool firstBought, const std::string& output) {
   int coins = 0;
   // Upgrades the bot bought through their buttons, at the price the button showed.
@@ -160,7 +175,7 @@ int Earned(const gm::Json& cars, bool firstBought, const std::string& output) {
     if (!f.is_object()) continue;
     EXPECT_EQ(cars[i]["sold"], true);
     EXPECT_EQ(f["paid"], f["offers"][f["accepted_offer"].get<size_t>()]);
-    coins += f["paid"].get<int>();
+    coins += f["paid"].get<int>() - f["spent"].get<int>();  // the sale, less the rim and colours bought
     if (i > 0 || firstBought) coins -= f["value"].get<int>();
   }
   return coins;
@@ -186,9 +201,12 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
     SCOPED_TRACE(car.dump());
     EXPECT_EQ(car["finished"]["id"], car["object_id"]);
     EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
-    EXPECT_GE(car["finished"]["stars"].get<int>(), 1);
+    // Every car three stars, 98 % as the game shows it (rounded up): the bot looks each phase over and
+    // works what it left before confirming.
+    EXPECT_GE(std::ceil(car["finished"]["precision"].get<double>() * 100), 98);
+    EXPECT_EQ(car["finished"]["stars"], 3);
     EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
-    ExpectFinishedPicture(car["finished"]["picture"].get<std::string>());
+    ExpectFinishedPicture(car["finished"]);
   }
   // The third car ran on the dynamometer (unlocked by the second sale), the first two did not.
   EXPECT_EQ(cars1[0]["finished"]["measured_power"], 0);
@@ -216,11 +234,15 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
       << r2.dump(2);
   // The stored coins buy more than the first car.
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
+  for (const gm::Json& car : cars2) {
+    EXPECT_GE(std::ceil(car["finished"]["precision"].get<double>() * 100), 98) << car.dump(2);
+    EXPECT_EQ(car["finished"]["stars"], 3);
+  }
   // The fourth sale unlocked the drill; the fifth car had its four wheels changed.
   EXPECT_EQ(cars2[0]["finished"]["wheels_changed"], false);
   EXPECT_EQ(cars2[1]["finished"]["wheels_changed"], true) << cars2[1].dump(2);
   EXPECT_EQ(r2["state"]["tool_count"], 4);
-  ExpectFinishedPicture(cars2[1]["finished"]["picture"].get<std::string>());
+  ExpectFinishedPicture(cars2[1]["finished"]);
 }
 
 // What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes
@@ -229,8 +251,14 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
 // last model's cached meshes wait for the next release).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
   ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
-  Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data"));
+  Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data") + " --report " +
+                           Path("r.json"));
   ASSERT_EQ(run.code, 0) << run.output;
+  gm::Json report = ReadJson(dir / "r.json");
+  ASSERT_TRUE(report.is_object() && report["cars"].size() == 5u) << run.output;
+  // The bounds below lean on which car first changes its wheels.
+  for (size_t i = 0; i < 5; ++i)
+    ASSERT_EQ(report["cars"][i]["finished"]["wheels_changed"], i == 4) << report["cars"][i].dump(2);
   struct Held {
     double heap, gpu, objects;
   };
@@ -257,13 +285,19 @@ TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
     EXPECT_GT(after[i].objects, 0);
     EXPECT_LE(after[i].gpu - after[1].gpu, kOneCar);
   }
-  EXPECT_LE(std::abs(after[4].gpu - after[1].gpu), kMegabyte);
+  // Nothing grows; a sample may be lower (a garage loaded by a level-up is not on the GPU until drawn).
+  EXPECT_LE(after[4].gpu - after[1].gpu, kMegabyte);
   EXPECT_LE(after[4].objects, after[1].objects);
-  // The heap also carries what the software GL driver compiles for each draw state it has not seen yet
-  // (a new body style, the rims shop's first preview): about 15 MB at the first such car, held in the
-  // driver's own bounded cache, not ours (a heap profile shows nothing of the game's growing). So the heap
-  // is bounded loosely; the GPU holdings above are what catch a sold car left behind.
-  EXPECT_LT(after[4].heap - after[1].heap, 24 * kMegabyte) << run.output;
+  // The heap also carries what the software GL driver compiles for each draw state it has not seen yet,
+  // held in the driver's own bounded cache, not ours (a heap profile shows nothing of the game's growing).
+  // Cars 3 and 4 bring new bodies only: the heap stays within a few megabytes of car 2's, so a sold car left
+  // behind shows. The fifth car has the first wheel change, whose rims shop draws a preview of every rim the
+  // player browses (each a new draw state, 15 to 40 MB in all, by how many rims the seed browses); after it
+  // the heap stays level again (a longer run adds about 2 MB a new model). So that car is bounded loosely;
+  // the GPU holdings above are what catch a sold car left behind there.
+  for (size_t i = 2; i < 4; ++i)
+    EXPECT_LT(after[i].heap - after[1].heap, 3 * kMegabyte) << "car " << i + 1 << "\n" << run.output;
+  EXPECT_LT(after[4].heap - after[1].heap, 48 * kMegabyte) << run.output;
 }
 
 }  // namespace

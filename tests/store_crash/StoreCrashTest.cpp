@@ -76,8 +76,10 @@ pid_t Start(const fs::path& data, const std::vector<std::string>& env, const fs:
     dup2(fileno(out), 2);
   }
   const std::string bin = std::string(GM_BIN_DIR) + "/gearmend";
-  execl(bin.c_str(), bin.c_str(), "--headless", "--autoplay", "1", "--seed", "1", "--data-dir", data.c_str(),
-        "--report", (data / "report.json").c_str(), static_cast<char*>(nullptr));
+  // At 20 frames a second (a slow phone's rate) the same game runs through a third of the frames: the test
+  // plays it once per write, and the writes, not the frames, are what it is about.
+  execl(bin.c_str(), bin.c_str(), "--headless", "--autoplay", "1", "--seed", "1", "--fps", "20", "--data-dir",
+        data.c_str(), "--report", (data / "report.json").c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
 

@@ -136,6 +136,12 @@ TEST_F(InterfaceFlowTest, AWholeCarGoesThroughItsPanelsInOrderIncludingQualityCo
   EXPECT_EQ(Text("doneButtonLabel"), "DONE");
   Manager::PhaseComplete();
   EXPECT_TRUE(WaitShown("stageControl"));
+  // The stage arrows are not under the colour bar: a press on each turns the car to another stage.
+  for (const char* arrow : {"nextStageButton", "previousStageButton"}) {
+    int stage = Manager::Stage();
+    ASSERT_TRUE(Tap(arrow));
+    EXPECT_NE(Manager::Stage(), stage) << arrow;
+  }
   // The body is barely painted: quality control finds spots, the player carries on past them.
   ASSERT_TRUE(Tap("doneButton"));
   EXPECT_TRUE(WaitShown("qualityControl"));
