@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,8 +20,13 @@ namespace {
 std::filesystem::path Setup() {
   gm::Console::SetEcho(false);
   static gm::Engine engine;
-  std::string dir = (std::filesystem::temp_directory_path() / "gm-fuzz-meta-XXXXXX").string();
+  static std::string dir = (std::filesystem::temp_directory_path() / "gm-fuzz-meta-XXXXXX").string();
   if (!::mkdtemp(dir.data())) __builtin_trap();
+  // The fuzzer ends with exit(): its scratch folder goes with it.
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   gm::AppFolders::SetPersistent(dir);
   Halvix::Assets::AssetsTypes::Register();
   std::filesystem::create_directories(std::filesystem::path(dir) / "Temp");

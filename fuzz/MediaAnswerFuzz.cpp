@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,8 +26,13 @@ namespace {
 std::filesystem::path Setup() {
   gm::Console::SetEcho(false);
   static gm::Engine engine;
-  std::string dir = (std::filesystem::temp_directory_path() / "gm-fuzz-media-XXXXXX").string();
+  static std::string dir = (std::filesystem::temp_directory_path() / "gm-fuzz-media-XXXXXX").string();
   if (!::mkdtemp(dir.data())) __builtin_trap();
+  // The fuzzer ends with exit(): its scratch folder goes with it.
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   gm::AppFolders::SetPersistent(dir);
   Halvix::Assets::AssetsTypes::Register();
   return dir;

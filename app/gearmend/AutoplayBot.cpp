@@ -196,6 +196,7 @@ struct AutoplayBot::Impl {
   }
 
   bool acknowledgeDown = false;
+  gm::Vector2 acknowledgeAt{0, 0};
   static double Now() { return gm::Time::Current().time; }
   static int64_t Frame() { return gm::Time::frameCount(); }
 
@@ -223,14 +224,19 @@ struct AutoplayBot::Impl {
   bool AnswerPrivacyDialog() {
     gm::Vector2 at;
     if (!gm::UiEvents::CenterOf(gm::android::PrivacyPopupDialog::AcknowledgeButtonName, at)) {
+      // The settings may answer the dialog between the press and the release: the finger still lifts,
+      // else the pointer stays down and no later press reaches the game.
+      if (!acknowledgeDown) return false;
+      gm::Input::Get().PointerUp(acknowledgeAt);
       acknowledgeDown = false;
-      return false;
+      return true;
     }
     if (holding) {
       Release();
     } else if (!acknowledgeDown) {
       gm::Input::Get().PointerDown(at);
       acknowledgeDown = true;
+      acknowledgeAt = at;
     } else {
       gm::Input::Get().PointerUp(at);
       acknowledgeDown = false;

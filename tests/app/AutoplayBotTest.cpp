@@ -11,10 +11,16 @@
 #include "game/core/Manager.h"
 #include "game/core/Painter.h"
 #include "game/core/RepairableObject.h"
+#include "platform/android/JavaClass.h"
+#include "platform/android/NativeSettings.h"
+#include "platform/android/natives/Natives.h"
+#include "platform/android/natives/PrivacyPopupDialog.h"
+#include "platform/android/natives/PrivacyPopupNative.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/files/AppFolders.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
@@ -82,6 +88,51 @@ TEST(AutoplayBotTest, AimsTheToolAtTheShownCornerAndGivesUpWhenTheStageNeverMove
   }
   gm::PreferenceStore::Close();
   fs::remove_all(dir);
+}
+
+// The settings may answer the privacy dialog in the frame the bot presses acknowledge, before its release:
+// the finger must still lift, or the pointer stays down and no later press reaches the car.
+void PlayThroughAnsweredDialog(const fs::path& dir, double afterSeconds) {
+  using gm::android::NativeSettings;
+  using gm::android::PrivacyPopupDialog;
+  gm::Engine engine;
+  gm::AppFolders::SetPersistent(dir);
+  gm::android::Natives::Install();
+  NativeSettings::Current().consent.answer = NativeSettings::ConsentAnswer::Accept;
+  NativeSettings::Current().consent.afterSeconds = afterSeconds;
+  Gearmend::Game::Register();
+  gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+  const std::string s = "-";
+  ASSERT_TRUE(gm::android::JavaClass(gm::android::PrivacyPopupNative::ClassName)
+                  .CallStatic("ShowTosAndPrivacyPolicyPopup", {s, s, s, s, s, s, s, s})
+                  .ok);
+  ASSERT_TRUE(PrivacyPopupDialog::Current());
+
+  AutoplayBot bot(1, 7);
+  int frames = 0, closedAt = -1, touchedAt = -1;
+  while (bot.Tick() == AutoplayBot::Status::Running && frames < 300 && touchedAt < 0) {
+    engine.Step();
+    ++frames;
+    if (closedAt < 0 && !PrivacyPopupDialog::Current()) closedAt = frames;
+    if (Gearmend::Control::Input) touchedAt = frames;
+  }
+  ASSERT_GE(closedAt, 0) << "the settings' answer did not close the dialog";
+  EXPECT_LE(closedAt, 3);
+  // The bot's stroke reaches the car within a few frames of the answer.
+  ASSERT_GE(touchedAt, 0) << "no press reached the game; pointer held: " << gm::Input::GetPointer();
+  EXPECT_LT(touchedAt - closedAt, 30);
+}
+
+TEST(AutoplayBotTest, LiftsTheFingerWhenThePrivacyDialogIsAnsweredUnderIt) {
+  // The answer lands between the press and the release when it is due within the press's frame (1/60 s).
+  for (double afterSeconds : {0.0, 0.01}) {
+    SCOPED_TRACE("after_s " + std::to_string(afterSeconds));
+    fs::path dir = fs::temp_directory_path() / ("gm-bot-consent-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    PlayThroughAnsweredDialog(dir, afterSeconds);
+    gm::PreferenceStore::Close();
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace
