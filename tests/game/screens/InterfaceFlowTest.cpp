@@ -19,6 +19,7 @@
 #include "game/screens/Offers.h"
 #include "game/screens/RewardAnimation.h"
 #include "game/screens/Summary.h"
+#include "game/screens/ToolProgress.h"
 #include "game/screens/UserInterface.h"
 #include "platform/core/SceneObject.h"
 #include "platform/files/AppFolders.h"
@@ -165,6 +166,11 @@ TEST_F(InterfaceFlowTest, AWholeCarGoesThroughItsPanelsInOrderIncludingQualityCo
   Frames(30);
   EXPECT_EQ(Manager::Coins().Value(), coins + reward);
   EXPECT_EQ(Manager::ToolCount().Value(), 3);
+  // Once the bar is full the unlocked tool turns in view, by name.
+  ASSERT_TRUE(WaitShown("toolProgress/continueButton"));
+  EXPECT_FLOAT_EQ(ui->toolProgress->bar->fillAmount(), 1.0f);
+  EXPECT_EQ(Text("nameLabel"), "DYNAMOMETER");
+  EXPECT_TRUE(gm::UiEvents::FindElement("tool0"));
   ASSERT_TRUE(Tap("toolProgress/continueButton"));
   Frames(20);
   EXPECT_EQ(shops, 1);
