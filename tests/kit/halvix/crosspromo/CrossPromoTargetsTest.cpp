@@ -332,20 +332,25 @@ TEST_F(CrossPromoTargetsTest, TheServiceOffersEachEventToItsTargetsInPriorityOrd
   service.SetConfigForTests(config);
   service.Initialize();
   ASSERT_TRUE(service.HasStarted());
-  auto drain = [&] { test::StepFor(engine_, 1.0); };
+  // Answers come from the network thread, whose pace a loaded machine sets: wait for what is expected (with a
+  // generous budget), then a little longer so that a surplus request would show.
+  auto drain = [&](const std::function<bool()>& expected) {
+    test::StepUntil(engine_, expected, 30.0);
+    test::StepFor(engine_, 1.0);
+  };
+  const std::string noTarget = "[cp] Could not find suitable target for impression!";
 
   // An impression URL answered at once: one request, no Quoll event.
   server_.Script("/imp/ok", {{204, ""}});
   service.ExecuteImpression(AdUnit::Banner, Ad(server_.Url("/imp/ok")));
-  drain();
+  drain([&] { return !server_.Requests("/imp/ok").empty(); });
   EXPECT_EQ(server_.Requests("/imp/ok").size(), 1u);
   // Failing three times: the Quoll target declines an ad with its own URL, and no target is found.
   server_.Script("/imp/down", {{500, ""}});
   service.ExecuteImpression(AdUnit::Banner, Ad(server_.Url("/imp/down")));
-  drain();
+  drain([&] { return console_.Contains(gm::LogLevel::Warning, noTarget); });
   EXPECT_EQ(server_.Requests("/imp/down").size(), 3u);
-  EXPECT_TRUE(
-      console_.Contains(gm::LogLevel::Warning, "[cp] Could not find suitable target for impression!"));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning, noTarget));
   EXPECT_TRUE(server_.Requests("/api/event").empty());
 
   // A click with an alternative URL: the redirect target declines, the default one opens it and pings.
