@@ -142,6 +142,7 @@ TEST(ThreadUtilityTest, AwaitingCallbackCanBeTakenBackBeforeThePump) {
   ThreadUtility::InvokeAwaitingCallbacks();
   EXPECT_EQ(ran, (std::vector<int>{2}));
   EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(b));  // already ran
+  EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(0));  // never handed out
 }
 
 struct WorkerCase {
