@@ -633,6 +633,14 @@ TEST_F(DynoTest, TheBodyRollsWhenRevvedAndLiftsItsNoseInTheRun) {
   Control::Report(false);
   Frames(120);
   EXPECT_NEAR(angles().x, 0, 0.02f);
+  // Held to the end of the run, the nose is up; once the run is over the body levels within two seconds.
+  Control::Report(true);
+  Frames(28);
+  ASSERT_LT(car->PhasePrecision, 1.0f);
+  EXPECT_LT(angles().x, -0.5f);
+  Frames(130);
+  ASSERT_EQ(car->PhasePrecision, 1.0f);
+  EXPECT_NEAR(angles().x, 0, 0.02f);
 }
 
 // A launch while the body is rolled: the clutch drop levels it within its fall-off, before the run lifts
