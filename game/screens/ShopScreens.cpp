@@ -443,6 +443,8 @@ ObjectsShop* ShopScreens::BuildObjectsShop(gm::Transform& canvas) {
               UiKit::Gold);
   gm::RectTransform& view = UiKit::Box("scroller", &panel, {0.5f, 0}, {0, 640}, {960, 1240});
   view.sceneObject().AddComponent<gm::RectMask>();
+  // A clear face under the cards: a finger in a gap between them drags the list too.
+  view.sceneObject().AddComponent<gm::Image>()->SetColor(gm::Color(0, 0, 0, 0));
   auto* scroll = view.sceneObject().AddComponent<gm::ScrollView>();
   scroll->SetHorizontal(false);
   scroll->SetVertical(true);
