@@ -100,6 +100,9 @@ void Services::OnCreate() {
   Plinth::VideoFailEvent.Add(this, &Services::VideoFailed);
   Plinth::VideoCancelEvent.Add(this, &Services::VideoCancelled);
   Plinth::VideoSuccessEvent.Add(this, &Services::VideoSucceeded);
+  Plinth::InterstitialDisplayEvent.Add(this, &Services::InterstitialDisplayed);
+  Plinth::InterstitialFailEvent.Add(this, &Services::InterstitialEnded);
+  Plinth::InterstitialCloseEvent.Add(this, &Services::InterstitialEnded);
   if (auto remote = Tarnwick::RemoteConfigLink::Get()) {
     _remoteSub = remote->RemoteConfigLoadingSucceeded.Subscribe(
         [this](const Tarnwick::RemoteConfigLink::Values&) { ApplyRemote(); }, this);
@@ -111,6 +114,9 @@ void Services::OnDestroy() {
   Plinth::VideoFailEvent.Remove(this, &Services::VideoFailed);
   Plinth::VideoCancelEvent.Remove(this, &Services::VideoCancelled);
   Plinth::VideoSuccessEvent.Remove(this, &Services::VideoSucceeded);
+  Plinth::InterstitialDisplayEvent.Remove(this, &Services::InterstitialDisplayed);
+  Plinth::InterstitialFailEvent.Remove(this, &Services::InterstitialEnded);
+  Plinth::InterstitialCloseEvent.Remove(this, &Services::InterstitialEnded);
   if (auto remote = Tarnwick::RemoteConfigLink::Get())
     remote->RemoteConfigLoadingSucceeded.Unsubscribe(_remoteSub);
   if (_videoCallback) Finish(VideoResult::Fail, "fail");
@@ -260,9 +266,15 @@ bool Services::Interstitial(Interstitial::Placement placement) {
   const char* name = Interstitial::placements[static_cast<size_t>(placement)];
   if (!Plinth::IsInterstitialReady(name)) return false;
   _interstitialTick = now;
-  Tarnwick::AdsLog::InterstitialShown(name, now);
+  _interstitialAsked = name;  // listed once it shows: a show that fails or never comes is not
   Plinth::ShowInterstitial(name);
   return true;
+}
+
+void Services::InterstitialDisplayed() {
+  if (_interstitialAsked.empty()) return;
+  Tarnwick::AdsLog::InterstitialShown(_interstitialAsked, Now());
+  _interstitialAsked.clear();
 }
 
 // ---- remote values ----

@@ -81,6 +81,9 @@ constexpr Key kSchema[] = {
     {"web_views.early_close_rate", kNumber, 0, 1},
     {"web_views.auto_close", kBool},
     {"installed_apps", kTexts},
+    // The cross-promotion units' pages.
+    {"cross_promotion", kObject},
+    {"cross_promotion.banner_html_container", kUrl},
     {"locale", kText},
     {"tablet", kBool},
     // Analytics and display (the analytics backend and the display-metrics native).

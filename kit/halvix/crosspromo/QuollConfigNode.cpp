@@ -24,4 +24,8 @@ std::optional<std::string> QuollConfigNode::RequestUrl(const QuollConfigNode* co
   return url;
 }
 
+std::string QuollConfigNode::BannerHtmlContainer(const QuollConfigNode& config) {
+  return gm::Settings::Text("cross_promotion.banner_html_container", config.bannerHtmlContainer);
+}
+
 }  // namespace Halvix::CrossPromo

@@ -40,6 +40,9 @@ class QuollConfigNode : public ConfigNode {
   // never travels in clear; why then says what is wrong.
   static std::optional<std::string> RequestUrl(const QuollConfigNode* config, std::string_view path,
                                                std::string* why = nullptr);
+  // The page a banner's creative is shown in: "cross_promotion.banner_html_container" of the settings file
+  // (checked as a server address when the file was read), else config's bannerHtmlContainer.
+  static std::string BannerHtmlContainer(const QuollConfigNode& config);
 
  protected:
   // A configuration still naming the former default is upgraded as it is read.

@@ -234,7 +234,8 @@ void QuollWaterfallSource::ProcessAnswer(const std::string& body) {
       Log::Error("[quoll] Could not communicate with Ad Controller to set waterfalls data");
       continue;
     }
-    controller->SetWaterfallsData(QuollProtocol::ToEntries(unit, it->second, config_->bannerHtmlContainer,
+    controller->SetWaterfallsData(QuollProtocol::ToEntries(unit, it->second,
+                                                           QuollConfigNode::BannerHtmlContainer(*config_),
                                                            BannerController::SupportedWidth()));
   }
 }

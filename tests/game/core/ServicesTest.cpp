@@ -227,11 +227,57 @@ TEST_F(ServicesTest, InterstitialsArePacedByTheRemoteIntervals) {
   remote->Succeed({{"AD_INTERSTITIAL_INTERVAL", "1"}, {"AD_INTERSTITIAL_RIMS_SHOP", "true"}});
   Services::ShowInterstitial(Interstitial::Placement::RimsShop);
   EXPECT_EQ(Shows(), 4);
+  Seconds(0.1);  // listed once it is on screen
   auto shown = Tarnwick::AdsLog::Report()["interstitials"];
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0]["placement"], "GAMEOVER");
   EXPECT_EQ(shown[1]["placement"], "BETWEEN");
   EXPECT_NEAR(shown[0]["seconds"].get<double>(), 61.1, 0.2);
+}
+
+// The report lists an interstitial once the ad is on screen: one whose show fails, or whose outcome never
+// comes, was asked for but never seen.
+TEST_F(ServicesTest, TheReportListsAnInterstitialOnceItShows) {
+  struct Case {
+    const char* name;
+    double showFailureRate;
+    bool callbacks;
+    size_t listed;
+  } cases[] = {{"shown", 0, true, 1}, {"show failed", 1, true, 0}, {"outcome lost", 0, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    gm::MediationSettings settings;
+    settings.showFailureRate = c.showFailureRate;
+    settings.callbacks = c.callbacks;
+    Start(settings);
+    remote->Succeed({{"AD_INTERSTITIAL_INTERVAL", "1"}, {"AD_VID_TO_INT_INTERVAL", "0"}});
+    Seconds(2);
+    ASSERT_TRUE(Tarnwick::Plinth::IsInterstitialReady("GAMEOVER"));
+    Services::ShowInterstitial(Interstitial::Placement::GameOver);
+    EXPECT_EQ(Shows(), 1);
+    Seconds(12);  // past the ad and the adapter's wait for a lost outcome
+    auto shown = Tarnwick::AdsLog::Report()["interstitials"];
+    ASSERT_EQ(shown.size(), c.listed) << shown.dump();
+    if (c.listed) {
+      EXPECT_EQ(shown[0]["placement"], "GAMEOVER");
+      EXPECT_NEAR(shown[0]["seconds"].get<double>(), 2.1, 0.2);
+    }
+    // The next turn that shows is listed whatever happened to this one; the failed one is not listed late.
+    gm::MediationSdk::Get().Configure([] {
+      gm::MediationSettings online;
+      online.online = true;
+      online.loadLatency = 0.5;
+      online.adSeconds = 2;
+      return online;
+    }());
+    Tarnwick::Plinth::StartCachingInterstitial();
+    Seconds(2);
+    Services::ShowInterstitial(Interstitial::Placement::GameOver);
+    Seconds(3);
+    EXPECT_EQ(Tarnwick::AdsLog::Report()["interstitials"].size(), c.listed + 1);
+  }
 }
 
 TEST_F(ServicesTest, RemotePeriodsThatWouldBlockFallBackToTheDefaults) {

@@ -519,14 +519,7 @@ TEST_F(CarShopTest, DraggingTheListStopsTheAutomaticScroll) {
   ASSERT_TRUE(shop->focusing());
   gm::Vector2 c;
   ASSERT_TRUE(gm::UiEvents::CenterOf("scroller", c));
-  auto& input = gm::Input::Get();
-  input.PointerDown(c);
-  Frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    input.PointerMove(c + gm::Vector2(0, 30.0f * static_cast<float>(i)));
-    Frames(1);
-  }
-  input.PointerUp(c + gm::Vector2(0, 150));
+  gm::Input::Get().PointerUp(PressAndMove(c, {0, 30}));
   Frames(1);
   EXPECT_FALSE(shop->focusing());
   EXPECT_EQ(Manager::ObjectId().Value(), -1) << "a drag over a card buys nothing";
@@ -534,6 +527,58 @@ TEST_F(CarShopTest, DraggingTheListStopsTheAutomaticScroll) {
   shop->Show({});
   Frames(30);
   EXPECT_TRUE(shop->focusing());
+}
+
+// The whole list takes the drag, not only its cards: a finger that goes down in the gap between two
+// cards or beside one scrolls the list as one on a card does, and buys nothing; a tap on a card still
+// buys it while a tap in a gap does not.
+TEST_F(CarShopTest, TheListScrollsFromAnyPointOfItsAreaAndOnlyACardTapBuys) {
+  auto rectOf = [](const std::string& name) {
+    gm::SceneObject* o = gm::UiEvents::FindElement(name);
+    return o ? static_cast<gm::RectTransform&>(o->transform()).ScreenRect() : gm::Rect{};
+  };
+  struct Case {
+    const char* name;
+    gm::Vector2 (*at)(const gm::Rect& first, const gm::Rect& second);
+    bool tapBuys;
+  } cases[] = {
+      {"on a card", [](const gm::Rect&, const gm::Rect& b) { return b.center(); }, true},
+      {"in the gap between two cards",
+       [](const gm::Rect& a, const gm::Rect& b) {
+         // Screen rectangles grow upwards: the first card sits above the second.
+         return gm::Vector2(b.center().x, (a.y + b.y + b.height) / 2);
+       },
+       false},
+      {"beside a card", [](const gm::Rect&, const gm::Rect& b) { return gm::Vector2(b.x - 4, b.center().y); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Open(600);
+    Frames(120);  // the automatic scroll has settled on its target
+    gm::Rect first = rectOf("car_0"), second = rectOf("car_1"), view = rectOf("scroller");
+    ASSERT_GT(first.y, second.y + second.height) << "a gap between the cards";
+    gm::Vector2 from = c.at(first, second);
+    ASSERT_TRUE(view.Contains(from));
+    float before = shop->scroller->verticalNormalizedPosition();
+    gm::Vector2 to = PressAndMove(from, {0, 20});
+    EXPECT_TRUE(shop->scroller->dragging());
+    auto& input = gm::Input::Get();
+    input.PointerUp(to);
+    Frames(30);
+    EXPECT_GT(std::fabs(shop->scroller->verticalNormalizedPosition() - before), 0.05f);
+    EXPECT_FALSE(shop->focusing());
+    EXPECT_EQ(Manager::ObjectId().Value(), -1) << "a drag buys nothing";
+    // A tap on the same spot, once the list is back where it was.
+    shop->scroller->SetVerticalNormalizedPosition(before);
+    input.PointerDown(from);
+    Frames(1);
+    input.PointerUp(from);
+    Frames(60);
+    EXPECT_EQ(Manager::ObjectId().Value(), c.tapBuys ? 1 : -1);
+  }
 }
 
 }  // namespace

@@ -203,5 +203,35 @@ TEST_F(MechanismsTest, InterstitialWithNothingFailsAtTheEndOfTheFrame) {
   EXPECT_FALSE(m->IsInterstitialReady("A"));
 }
 
+// A mechanism taken down with its object releases its loaded cross-promotion ad (its web page and media
+// would otherwise stay held until the core deinitialises, or for good once the mechanism is gone).
+TEST_F(MechanismsTest, DestroyedMechanismReleasesItsCrossPromotionAd) {
+  struct Case {
+    const char* name;
+    bool rewarded;
+    std::map<std::string, std::string> remoteValues;
+  } cases[] = {
+      {"rewarded", true, {{"CpRewardedPossibleFirst", "TRUE"}, {"QuollRewardedInterval", "1"}}},
+      {"interstitial", false, {{"CpInterstitialPossibleFirst", "TRUE"}, {"QuollInterstitialInterval", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    provider = std::make_unique<FakeProvider>();
+    last.reset();
+    CrossPromotion(c.rewarded ? Unit::Rewarded : Unit::Interstitial);
+    gm::Component* m = c.rewarded ? static_cast<gm::Component*>(Mechanism<RewardedMechanism>(c.remoteValues))
+                                  : Mechanism<InterstitialMechanism>(c.remoteValues);
+    ASSERT_TRUE(last) << "the ad is loaded with the remote values";
+    ASSERT_EQ(last->destroyed, 0);
+    gm::SceneObject::DestroyImmediate(&m->sceneObject());
+    EXPECT_EQ(last->destroyed, 1);
+    // The core's later deinitialisation finds nothing left to release.
+    Halvix::Core::WillDeinitialize.Raise();
+    EXPECT_EQ(last->destroyed, 1);
+  }
+}
+
 }  // namespace
 }  // namespace Tarnwick::test

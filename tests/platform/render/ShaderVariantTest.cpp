@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTestUtil.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -154,6 +157,71 @@ TEST(ShaderVariantTest, EachVariantDrawsWhatItsKeywordsSay) {
     }
   }
   EXPECT_EQ(Renderer::Get().stats().shaderVariants, 13);
+}
+
+// Paint reflects its surroundings more towards the silhouette than where it faces the eye (the Fresnel
+// term): a black, glossy, non-metallic sphere under even surroundings and no light shows only that term,
+// a few percent facing the camera and much more at its rim. Dropped, the rim is as dark as the middle;
+// flipped, the middle is the brighter.
+TEST(ShaderVariantTest, GlossyPaintReflectsMoreAtTheRimThanFacingTheEye) {
+  Engine engine;
+  GM_REQUIRE_GL();
+  RenderSettings::SetAmbientSky(Color(1, 1, 1, 1));
+  RenderSettings::SetAmbientGround(Color(1, 1, 1, 1));
+  auto white = std::make_shared<Texture2D>(4, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) white->SetPixel(x, y, Color(1, 1, 1, 1));
+  white->Apply();
+  auto paint = Universal({"LIGHTING_BLINNPHONG", "USE_COLOR", "USE_REFLECTIONS"}, Color(0, 0, 0, 1));
+  paint->SetTexture("_Cube", white);
+  auto builtIn = std::make_shared<Material>();
+  builtIn->SetColor(Color(0, 0, 0, 1));
+  for (const auto& m : {paint, builtIn}) {
+    m->SetFloat("_Glossiness", 1);
+    m->SetFloat("_Metallic", 0);
+  }
+  auto* body = MakeRenderable("body", MakeSphere(1, 48, 64), {paint});
+  constexpr int kSize = 128;
+  auto rt = std::make_shared<RenderTexture>(kSize, kSize);
+  auto* cam = SceneObject::Create("camera")->AddComponent<Camera>();
+  cam->transform().SetPosition({0, 0, -4});
+  cam->SetFieldOfView(35);
+  cam->SetBackgroundColor(Color(0, 0, 0, 0));
+  cam->SetTargetTexture(rt);
+  struct Case {
+    const char* what;
+    std::shared_ptr<Material> material;
+  } cases[] = {{"the car paint (configurable, reflections)", paint}, {"the built-in lit shader", builtIn}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    body->GetComponent<MeshRenderer>()->SetMaterial(c.material);
+    ASSERT_TRUE(cam->Render());
+    std::vector<Color32> px(kSize * kSize);
+    ASSERT_TRUE(Renderer::Get().ReadPixels(rt.get(), 0, 0, kSize, kSize, px.data()));
+    // The silhouette's centre and radius from the covered pixels.
+    double sx = 0, sy = 0, covered = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (px[y * kSize + x].a > 0) sx += x, sy += y, ++covered;
+    ASSERT_GT(covered, 2000);
+    double cx = sx / covered, cy = sy / covered, radius = std::sqrt(covered / 3.14159265);
+    double facing = 0, rim = 0;
+    int facingCount = 0, rimCount = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const Color32& p = px[y * kSize + x];
+        double d = std::hypot(x - cx, y - cy) / radius;
+        double luma = 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+        if (d < 0.35) facing += luma, ++facingCount;
+        if (d > 0.88 && d < 0.96) rim += luma, ++rimCount;
+      }
+    ASSERT_GT(facingCount, 100);
+    ASSERT_GT(rimCount, 100);
+    facing /= facingCount;
+    rim /= rimCount;
+    EXPECT_GT(facing, 3) << "the few percent a surface reflects facing the eye";
+    EXPECT_GT(rim, 2.5 * facing) << "rim " << rim << ", facing " << facing;
+  }
 }
 
 }  // namespace

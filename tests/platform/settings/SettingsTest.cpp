@@ -103,6 +103,8 @@ TEST_F(SettingsTest, WrongTypesAndRangesRefuseTheWholeFile) {
       {R"({"locale": null})", "'locale' must be a text"},
       {R"({"servers": {"analytics": 80}})", "servers.analytics"},
       {R"({"servers": {"analytics": "http://example.com/a"}})", "loopback"},
+      {R"({"cross_promotion": {"banner_html_container": "http://cdn.example/b.html"}})",
+       "'cross_promotion.banner_html_container'"},
       {R"([1, 2])", "expected a JSON object"},
       {R"({"locale": )", "not valid JSON"},
   };

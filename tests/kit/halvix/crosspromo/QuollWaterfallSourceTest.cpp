@@ -201,6 +201,37 @@ TEST_F(QuollWaterfallSourceTest, TheSettingsFileNamesTheServerOverTheConfigurati
   EXPECT_TRUE(WaitPosts(1));
 }
 
+// The page that hosts a banner's creative: the settings file's over the configuration's; it goes to the
+// banners only.
+TEST_F(QuollWaterfallSourceTest, TheSettingsFileNamesTheBannerContainerOverTheConfiguration) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    std::string container;
+  } cases[] = {
+      {"configuration", "{}", "https://content.example/banner.html"},
+      {"settings file", R"({"cross_promotion": {"banner_html_container": "http://127.0.0.1:9/b.html"}})",
+       "http://127.0.0.1:9/b.html"},
+  };
+  consent_->statuses[ConsentType::AdvertisingIdentifier] = ConsentStatus::Granted;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ASSERT_TRUE(gm::Settings::LoadText(c.settings, error)) << error;
+    for (auto& controller : controllers_) controller.received.clear();
+    server_.Script("/api/queue", {{200, kFullAnswer}});
+    Start();
+    auto& banner = controllers_[static_cast<int>(AdUnit::Banner)].received;
+    auto& rewarded = controllers_[static_cast<int>(AdUnit::Rewarded)].received;
+    ASSERT_TRUE(test::StepUntil(
+        engine_, [&] { return !rewarded.empty(); }, 5));
+    ASSERT_EQ(banner.size(), 1u);
+    EXPECT_EQ(banner[0].at(0).hostAssetUrl, c.container);
+    EXPECT_EQ(rewarded[0].at(0).hostAssetUrl, server_.Url() + "/r.html");
+    source_->Deinitialize();
+  }
+}
+
 TEST_F(QuollWaterfallSourceTest, ServerErrorsAreRetriedThreeSecondsApartAtMostThreeTimes) {
   consent_->statuses[ConsentType::AdvertisingIdentifier] = ConsentStatus::Denied;
   server_.Script("/api/queue", {{500, "down"}, {503, "busy"}, {200, kFullAnswer}});
