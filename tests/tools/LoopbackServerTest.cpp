@@ -36,6 +36,7 @@ class ProbeServer : public LoopbackServer {
     });
   }
   ~ProbeServer() override { Stop(); }
+  using LoopbackServer::ReleaseWaiting;
   std::atomic<int> waiting_{0};
 
  private:
@@ -83,6 +84,31 @@ TEST(LoopbackServerTest, StopEndsHandlersWaitingForItOrOnTheServersOwnSignal) {
     EXPECT_TRUE(status == 503 || status == -1) << status;
     server.Stop();  // again: nothing happens
   }
+}
+
+// A release ends the handlers waiting for the stop, and lets later waiters through at once, while the server
+// goes on answering.
+TEST(LoopbackServerTest, AReleaseEndsTheWaitingHandlersAndTheServerGoesOn) {
+  ProbeServer server;
+  ASSERT_TRUE(server.Start());
+  auto answer = std::async(std::launch::async, [url = server.BaseUrl()] {
+    httplib::Client client(url);
+    client.set_read_timeout(std::chrono::seconds(60));
+    auto res = client.Get("/stall");
+    return res ? res->status : -1;
+  });
+  while (server.waiting_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server.ReleaseWaiting();
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the handler still waits";
+  EXPECT_EQ(answer.get(), 503);
+  httplib::Client client(server.BaseUrl());
+  auto limited = client.Get("/limited");
+  ASSERT_TRUE(limited) << "the server stopped";
+  EXPECT_EQ(limited->body, "stopped");
+  auto hello = client.Get("/hello");
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->body, "hi");
 }
 
 }  // namespace

@@ -32,11 +32,7 @@ bool LoopbackServer::Start(int port) {
 }
 
 void LoopbackServer::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  stopChanged_.notify_all();
+  ReleaseWaiting();
   OnStop();
   if (thread_.joinable()) {
     server_->stop();
@@ -46,6 +42,14 @@ void LoopbackServer::Stop() {
 
 std::string LoopbackServer::BaseUrl() const {
   return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void LoopbackServer::ReleaseWaiting() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopChanged_.notify_all();
 }
 
 void LoopbackServer::WaitForStop() {

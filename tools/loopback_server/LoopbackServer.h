@@ -36,9 +36,11 @@ class LoopbackServer {
   // several.
   explicit LoopbackServer(int threads = 0);
   httplib::Server& http() { return *server_; }
-  // Blocks a handler until Stop; with a limit, true when Stop came first.
+  // Blocks a handler until Stop (or ReleaseWaiting); with a limit, true when the release came first.
   void WaitForStop();
   bool WaitForStop(std::chrono::duration<double> limit);
+  // Wakes the handlers waiting in WaitForStop, and lets later ones through, while the server goes on serving.
+  void ReleaseWaiting();
   // Called by Stop before the server stops: ends whatever else handlers wait on.
   virtual void OnStop() {}
 

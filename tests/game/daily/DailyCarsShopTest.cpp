@@ -2,41 +2,30 @@
 // (left as pictures under test-output/screens), the countdown in total hours, one subscription however often
 // the shop opens, the reminder asked for before the car is ready, and the free take that starts the next one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "content/UiKit.h"
 #include "game/core/Config.h"
-#include "game/core/Game.h"
 #include "game/core/Manager.h"
 #include "game/core/ObjectData.h"
 #include "game/daily/DailyCarData.h"
 #include "game/daily/DailyCars.h"
-#include "game/daily/DailyCarsScreens.h"
 #include "game/daily/DailyObject.h"
 #include "game/daily/DailyObjectButton.h"
-#include "game/notifications/NotificationScreens.h"
-#include "game/screens/InterfaceBuilder.h"
 #include "game/screens/ObjectsShop.h"
-#include "game/screens/ShopScreens.h"
-#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/WallClock.h"
-#include "platform/files/AppFolders.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "platform/render/GraphicsDevice.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/Texture2D.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UiEvents.h"
-#include "support/TestOutput.h"
+#include "support/GameModules.h"
+#include "support/PictureKit.h"
 
 namespace Gearmend::test {
 namespace {
@@ -50,29 +39,13 @@ const gm::WallClock::TimePoint kStart = std::chrono::sys_days{std::chrono::year{
 constexpr const char* kHauler = "daily_car_hauler";
 constexpr const char* kSpider = "daily_car_spider";
 
-class DailyCarsShopTest : public ::testing::Test {
+class DailyCarsShopTest : public PictureFixture {
  protected:
   void SetUp() override {
-    Game::Register();
-    ShopScreens::Register();
-    InterfaceBuilder::Register();
-    NotificationScreens::Register();
-    DailyCarsScreens::Register();
-    gm::Engine::Options options;
-    options.width = 1080;
-    options.height = 1920;
-    engine = std::make_unique<gm::Engine>(options);
-    ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
-    dataDir = std::filesystem::temp_directory_path() / ("gm-daily-shop-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dataDir);
-    gm::AppFolders::SetPersistent(dataDir);
+    RegisterGameModules();
+    StartEngine("gm-daily-shop");
     gm::WallClock::SetZone(60);
     gm::WallClock::StartAt(kStart);
-  }
-  void TearDown() override {
-    engine.reset();
-    gm::PreferenceStore::Close();
-    std::filesystem::remove_all(dataDir);
   }
   // A car's countdown as an earlier run left it: ends `left` from now, ready or not.
   static void Stored(const char* data, std::optional<std::chrono::seconds> left, bool available) {
@@ -114,31 +87,12 @@ class DailyCarsShopTest : public ::testing::Test {
     gm::Label* l = o ? o->GetComponent<gm::Label>() : nullptr;
     return l ? l->text() : std::string("(none)");
   }
-  std::shared_ptr<gm::Texture2D> Picture(const std::string& name) {
-    auto shot = gm::Renderer::Get().CaptureScreen();
-    EXPECT_TRUE(shot);
-    if (shot) {
-      EXPECT_TRUE(shot->SaveToPNG((gm::testing::TestOutputDir("screens") / name).string()));
-    }
-    return shot;
-  }
-  static bool Near(gm::Color32 c, gm::Color expected, int tolerance = 40) {
-    auto close = [tolerance](int a, float b) { return std::abs(a - static_cast<int>(b * 255)) <= tolerance; };
-    return close(c.r, expected.r) && close(c.g, expected.g) && close(c.b, expected.b);
-  }
-  gm::Color32 At(const gm::Texture2D& picture, const std::string& element, float dx = 0) {
-    gm::Vector2 c;
-    EXPECT_TRUE(gm::UiEvents::CenterOf(element, c)) << element;
-    return picture.GetPixel32(static_cast<int>(c.x + dx), static_cast<int>(c.y));
-  }
   bool Click(const std::string& name) {
     if (!gm::UiEvents::ClickByName(name)) return false;
     engine->Run(2);
     return true;
   }
 
-  std::unique_ptr<gm::Engine> engine;
-  std::filesystem::path dataDir;
   ObjectsShop* shop = nullptr;
 };
 

@@ -10,16 +10,10 @@
 #include <string>
 
 #include "game/core/DataKeys.h"
-#include "game/core/Game.h"
-#include "game/daily/DailyCarsScreens.h"
 #include "game/daily/DailyQuests.h"
-#include "game/daily/DailyQuestsScreens.h"
 #include "game/daily/Quest.h"
 #include "game/notifications/NotificationData.h"
-#include "game/notifications/NotificationScreens.h"
 #include "game/notifications/Reminders.h"
-#include "game/screens/InterfaceBuilder.h"
-#include "game/screens/ShopScreens.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/WallClock.h"
@@ -29,6 +23,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/ui/UiEvents.h"
+#include "support/GameModules.h"
 
 namespace Gearmend::test {
 namespace {
@@ -43,12 +38,7 @@ const gm::WallClock::TimePoint kNextMorning = kStart + 16h;
 class DailyQuestsReminderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Game::Register();
-    ShopScreens::Register();
-    InterfaceBuilder::Register();
-    NotificationScreens::Register();
-    DailyQuestsScreens::Register();
-    DailyCarsScreens::Register();
+    RegisterGameModules();
     dataDir = std::filesystem::temp_directory_path() / ("gm-quest-reminder-" + std::to_string(getpid()));
     const auto& model = Reminders::Packed().dailyQuests;
     ASSERT_TRUE(model) << "the packed reminders have no daily quests entry";

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "PictureKit.h"
 #include "game/core/Control.h"
 #include "game/core/Game.h"
 #include "game/core/Manager.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiEvents.h"
+#include "support/PictureKit.h"
 
 namespace Gearmend::test {
 namespace {

@@ -5,17 +5,14 @@
 
 #include <string>
 
-#include "PictureKit.h"
 #include "content/UiKit.h"
-#include "game/core/Game.h"
 #include "game/core/Manager.h"
-#include "game/notifications/NotificationScreens.h"
-#include "game/screens/InterfaceBuilder.h"
-#include "game/screens/ShopScreens.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiEvents.h"
+#include "support/GameModules.h"
+#include "support/PictureKit.h"
 
 namespace Gearmend::test {
 namespace {
@@ -23,10 +20,7 @@ namespace {
 class StorePicturesTest : public PictureFixture {
  protected:
   void SetUp() override {
-    Game::Register();
-    ShopScreens::Register();
-    InterfaceBuilder::Register();
-    NotificationScreens::Register();
+    RegisterGameModules();
     StartEngine("gm-store-pictures");
   }
   // The main scene on this progress.

@@ -268,6 +268,17 @@ class CarShopTest : public ShopsFixture {
     return out;
   }
   static bool Covered(int car) { return Visible("car_" + std::to_string(car) + "/loading"); }
+  // A finger down at `from`, moved by `step` in each of five frames; it stays down. Where it is now.
+  gm::Vector2 PressAndMove(gm::Vector2 from, gm::Vector2 step) {
+    auto& input = gm::Input::Get();
+    input.PointerDown(from);
+    Frames(1);
+    for (int i = 1; i <= 5; ++i) {
+      input.PointerMove(from + step * static_cast<float>(i));
+      Frames(1);
+    }
+    return from + step * 5.0f;
+  }
   ObjectsShop* shop = nullptr;
 };
 
@@ -519,14 +530,7 @@ TEST_F(CarShopTest, DraggingTheListStopsTheAutomaticScroll) {
   ASSERT_TRUE(shop->focusing());
   gm::Vector2 c;
   ASSERT_TRUE(gm::UiEvents::CenterOf("scroller", c));
-  auto& input = gm::Input::Get();
-  input.PointerDown(c);
-  Frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    input.PointerMove(c + gm::Vector2(0, 30.0f * static_cast<float>(i)));
-    Frames(1);
-  }
-  input.PointerUp(c + gm::Vector2(0, 150));
+  gm::Input::Get().PointerUp(PressAndMove(c, {0, 30}));
   Frames(1);
   EXPECT_FALSE(shop->focusing());
   EXPECT_EQ(Manager::ObjectId().Value(), -1) << "a drag over a card buys nothing";
@@ -570,15 +574,10 @@ TEST_F(CarShopTest, TheListScrollsFromAnyPointOfItsAreaAndOnlyACardTapBuys) {
     gm::Vector2 from = c.at(first, second);
     ASSERT_TRUE(view.Contains(from));
     float before = shop->scroller->verticalNormalizedPosition();
-    auto& input = gm::Input::Get();
-    input.PointerDown(from);
-    Frames(1);
-    for (int i = 1; i <= 5; ++i) {
-      input.PointerMove(from + gm::Vector2(0, 20.0f * static_cast<float>(i)));
-      Frames(1);
-    }
+    gm::Vector2 to = PressAndMove(from, {0, 20});
     EXPECT_TRUE(shop->scroller->dragging());
-    input.PointerUp(from + gm::Vector2(0, 100));
+    auto& input = gm::Input::Get();
+    input.PointerUp(to);
     Frames(30);
     EXPECT_GT(std::fabs(shop->scroller->verticalNormalizedPosition() - before), 0.05f);
     EXPECT_FALSE(shop->focusing());

@@ -1,5 +1,5 @@
 #pragma once
-// The screens' picture tests: a 1080x1920 engine with a GPU on a fresh data folder, pictures left under
+// The picture tests of the screens: a 1080x1920 engine with a GPU on a fresh data folder, pictures left under
 // test-output/screens for a reviewer, and the colour a picture shows at a named element.
 #include <gtest/gtest.h>
 #include <unistd.h>
