@@ -59,6 +59,11 @@ TEST_F(ConfigTest, GetPropertyWalksNestedPaths) {
   EXPECT_EQ(tree->GetProperty("a/missing", "fallback"), "fallback");
   EXPECT_TRUE(tree->GetPropertyTree("a/b"));
   EXPECT_FALSE(tree->GetPropertyTree("a/n"));
+  EXPECT_FALSE(tree->GetPropertyTree("z/b"));
+  EXPECT_TRUE(tree->ContainsPropertyKey("flag"));
+  EXPECT_FALSE(tree->ContainsPropertyKey("a"));  // a subtree, not a value
+  EXPECT_TRUE(tree->ContainsPropertyTreeKey("a"));
+  EXPECT_FALSE(tree->ContainsPropertyTreeKey("flag"));
 }
 
 TEST_F(ConfigTest, EmptyPathGoesThroughTheErrorPolicy) {
@@ -116,14 +121,25 @@ TEST_F(ConfigTest, PatchMergesInPlaceAndReplacesLists) {
       "list": [9], "keep": "x", "new": {"k": "v"}})"));
   tree->ApplyPatch(*Tree(R"({"keep": "x"})"));
   EXPECT_EQ(objectChanged, 1);  // nothing changed
+  tree->ApplyPatch(*Tree(R"({"keep": "y", "more": 2})"));
+  EXPECT_EQ(objectChanged, 2);  // one notice for the whole patch
+  tree->AddOrUpdateProperty("keep", "y");
+  EXPECT_EQ(objectChanged, 2);  // the same value again
+  tree->AddOrUpdateProperty("keep", "z");
+  EXPECT_EQ(objectChanged, 3);
 }
 
 TEST_F(ConfigTest, TreeTurnsBackIntoTheSameJson) {
-  const char* text =
-      R"({"s": "text", "n": 2.5, "i": -3, "b": false, "z": null, "o": {"list": [1, "two", {"x": 3}, []]},
-                         "arr": [[1, 2], [3]]})";
-  auto tree = Tree(text);
-  EXPECT_EQ(Json::ToJsonValue(*tree), gm::Json::parse(text));
+  // Lists keep their order: values and subtrees mixed, and past ten items (not in text order).
+  for (const char* text :
+       {R"({"s": "text", "n": 2.5, "i": -3, "b": false, "z": null, "o": {"list": [1, "two", {"x": 3}, []]},
+            "arr": [[1, 2], [3]]})",
+        R"({"mixed": [{"x": 1}, 2, [3], "four"], "long": [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]})",
+        R"([{"a": 1}, 2])"}) {
+    SCOPED_TRACE(text);
+    auto tree = Tree(text);
+    EXPECT_EQ(Json::ToJsonValue(*tree), gm::Json::parse(text));
+  }
   EXPECT_EQ(Json::GetPropertyTreeFromJson("{broken"), nullptr);
 }
 
@@ -208,6 +224,11 @@ TEST_F(ConfigTest, NodesComeFromTheirKeyKeepDefaultsAndRefresh) {
   EXPECT_EQ(node->ignoredInitializationFailureTypes, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(node->servicesConfig.assetsServiceType, "Assets");
   EXPECT_FALSE(node->initializeCoreAutomatically);  // absent: default
+  {
+    gm::Engine next;  // a new run: a node held across it shows the packaged configuration
+    EXPECT_EQ(node->remoteConfigHandlerTypeName, "");
+    EXPECT_TRUE(node->initializeCoreAutomatically);
+  }
 
   int updates = 0;
   node->UpdatedExternally.Subscribe([&] { ++updates; });

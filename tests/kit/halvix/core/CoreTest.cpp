@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/halvix/core/AsyncCoreService.h"
@@ -87,6 +89,16 @@ struct SvcFails : CoreService {
   static constexpr const char* Name = "Tests.SvcFails";
   std::vector<std::type_index> StartAfter() const override { return {typeid(SvcD)}; }
   bool OnInitialize() override { return false; }
+};
+
+// Throws from its start: a standard exception, or anything else.
+struct SvcThrows : CoreService {
+  static constexpr const char* Name = "Tests.SvcThrows";
+  static inline bool standard = true;
+  bool OnInitialize() override {
+    if (standard) throw std::runtime_error("boom");
+    throw 42;
+  }
 };
 
 // Finishes its start when the test says so.
@@ -246,6 +258,20 @@ TEST_F(CoreTest, FailingServiceFailsTheStartUnlessIgnored) {
   EXPECT_TRUE(
       console_.Contains(gm::LogLevel::Info, "'Tests.SvcFails' initialization finished with failure."));
   EXPECT_TRUE(Core::IsInitialized());
+}
+
+TEST_F(CoreTest, ThrowingServiceFailsTheStartWithWhatItThrew) {
+  Use<SvcD>();
+  Use<SvcThrows>();
+  for (auto [standard, what] : {std::pair{true, "boom"}, std::pair{false, "unknown exception"}}) {
+    SCOPED_TRACE(what);
+    SvcThrows::standard = standard;
+    EXPECT_EQ(Start(), 0);
+    EXPECT_TRUE(console_.Contains(gm::LogLevel::Error,
+                                  std::string("Initialize of 'Tests.SvcThrows' threw: ") + what));
+    EXPECT_FALSE(Core::IsInitializing());
+    EXPECT_FALSE(Core::IsInitialized());
+  }
 }
 
 TEST_F(CoreTest, StartWaitsForAsynchronousServices) {

@@ -141,6 +141,7 @@ TEST_F(FrameHostServiceTest, CancelStopsTheCallAndASecondCancelWarns) {
   EXPECT_EQ(console_.Lines().back().text, "Could not find delegate. Impossible to cancel invokation.");
   engine_.Run(120);
   EXPECT_EQ(r->fired, 0);
+  EXPECT_EQ(host_.PendingDelays(CallbackKey::Of(r, &Recorder::Fire)), 0u);
 }
 
 TEST_F(FrameHostServiceTest, TwoWaitsOnOneCallbackBothRunAndEachStaysCancellable) {
@@ -259,6 +260,21 @@ TEST_F(FrameHostServiceTest, HostSurvivesSceneLoadsAndGoesAwayOnDeinitialize) {
   host_.Initialize();
   engine_.Step();
   EXPECT_TRUE(ran);
+}
+
+// A service that goes away takes its host object with it, whether it was stopped first or not.
+TEST_F(FrameHostServiceTest, DestroyedServiceLeavesNoHost) {
+  host_.Deinitialize();
+  engine_.Step();
+  ASSERT_EQ(gm::SceneObject::Find(FrameHostService::ObjectName), nullptr);
+  {
+    FrameHostService other;
+    other.Initialize();
+    engine_.Step();
+    EXPECT_NE(gm::SceneObject::Find(FrameHostService::ObjectName), nullptr);
+  }
+  engine_.Step();
+  EXPECT_EQ(gm::SceneObject::Find(FrameHostService::ObjectName), nullptr);
 }
 
 }  // namespace

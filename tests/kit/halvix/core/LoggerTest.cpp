@@ -154,6 +154,13 @@ TEST_F(LoggerTest, CategoriesOffMeansRulesDoNotApply) {
   EXPECT_FALSE(logger.CanDisplayLog(config.get(), 0, Severity::Error, &given));
   std::vector<std::string> none;
   EXPECT_TRUE(logger.CanDisplayLog(config.get(), 0, Severity::Error, &none));
+  // The same switch on the process-wide logger.
+  const bool was = Halvix::Log::AutogenerateCategories();
+  for (bool value : {false, true}) {
+    Halvix::Log::SetAutogenerateCategories(value);
+    EXPECT_EQ(Halvix::Log::AutogenerateCategories(), value);
+  }
+  Halvix::Log::SetAutogenerateCategories(was);
 }
 
 TEST_F(LoggerTest, DuplicateCategoriesWarnOnceAndFirstSortedWins) {
@@ -338,6 +345,8 @@ TEST(CallerCategoriesTest, FromSignatures) {
       {"void (anonymous namespace)::Helper()", "Helper", 1},
       {"void Logger::Write(int)", "Logger.Write", 2},
       {"int main()", "main", 1},
+      {"bool Halvix::A::operator>(const Halvix::A&) const", "Halvix.A.operator>", 3},
+      {"Halvix::B* Halvix::A::operator->()", "Halvix.A.operator->", 3},
       {"", "", 0},
   };
   for (const auto& c : cases) {
@@ -352,6 +361,7 @@ TEST(CallerCategoriesTest, FromSignatures) {
                                       "Halvix.CrossPromo.Banner.Show"}));
   EXPECT_TRUE(cats.Contains("Halvix.CrossPromo"));
   EXPECT_FALSE(cats.Contains("Halvix.Cross"));
+  EXPECT_FALSE(cats.Contains("Halvix.CrossPromX"));  // as long as a level, other text
 }
 
 TEST_F(LoggerTest, GlobalLogTakesCategoriesFromEachCallSite) {

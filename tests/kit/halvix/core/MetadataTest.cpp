@@ -87,13 +87,17 @@ TEST(BuildInformation, InfoTextAndDatesThatMayNotParse) {
   using namespace std::chrono;
   ASSERT_TRUE(node.DateTime());
   EXPECT_EQ(*node.DateTime(), sys_days(year(2021) / 5 / 3) + hours(10) + minutes(20) + seconds(30));
-  for (const char* bad : {"", "N/A", "2021-13-01", "2021-02-30", "2021-05-03 25:00:00", "03.05.2021",
-                          "2021-5-3", "2021-05-03x10:20:30"}) {
+  for (const char* bad :
+       {"", "N/A", "2021-13-01", "2021-02-30", "2021-05-03 25:00:00", "2021-05-03 24:00:00",
+        "2021-05-03 10:60:00", "2021-05-03 10:20:60", "03.05.2021", "2021-5-3", "2021-05-03x10:20:30"}) {
     node.dateTimeText = bad;
     EXPECT_FALSE(node.DateTime()) << bad;
   }
   node.dateTimeText = "2024-02-29";
   EXPECT_TRUE(node.DateTime());
+  node.dateTimeText = "2021-05-03T23:59:59";
+  ASSERT_TRUE(node.DateTime());
+  EXPECT_EQ(*node.DateTime(), sys_days(year(2021) / 5 / 3) + hours(23) + minutes(59) + seconds(59));
   // What the build wrote: this build's version and a date that parses.
   BuildInfoConfigNode built;
   EXPECT_EQ(built.version, BuildInfoData::Version);

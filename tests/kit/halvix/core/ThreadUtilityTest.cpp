@@ -35,8 +35,8 @@ TEST(ThreadUtilityTest, MainThreadCallRunsAtOnceAndWarnsUntilFirstPump) {
   EXPECT_EQ(order.back(), "again");
 }
 
-// The main thread pumps all the while the workers queue; each worker waits half-way for a pump that came
-// after its first half, so queueing and pumping surely overlap. Nothing is lost, run twice or run off the
+// The main thread pumps all the while the workers queue; every 100 callbacks each worker waits for two more
+// pumps, so queueing and pumping overlap many times. Nothing is lost, run twice or run off the
 // main thread, and each worker's callbacks run in the order it queued them.
 TEST(ThreadUtilityTest, QueuedFromWorkersRunOnPumpOnceEachInOrder) {
   gm::Engine engine;
@@ -50,7 +50,7 @@ TEST(ThreadUtilityTest, QueuedFromWorkersRunOnPumpOnceEachInOrder) {
   for (int t = 0; t < kThreads; ++t)
     producers.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
-        if (i == kEach / 2) {
+        if (i % 100 == 50) {
           const int seenPumps = pumps.load();
           while (pumps.load() < seenPumps + 2) std::this_thread::yield();
         }
@@ -142,6 +142,7 @@ TEST(ThreadUtilityTest, AwaitingCallbackCanBeTakenBackBeforeThePump) {
   ThreadUtility::InvokeAwaitingCallbacks();
   EXPECT_EQ(ran, (std::vector<int>{2}));
   EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(b));  // already ran
+  EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(0));  // never handed out
 }
 
 struct WorkerCase {
