@@ -106,6 +106,19 @@ TEST_F(ManagerTest, AStoredCarMissingFromTheCatalogueLeavesTheGarageEmpty) {
   EXPECT_EQ(Manager::ObjectId().Value(), -1);
 }
 
+// A sold car leaves the garage empty on purpose: no error, and the camera, with no viewpoints, is at rest.
+TEST_F(ManagerTest, AnEmptyGarageStartsWithoutAnErrorAndTheCameraAtRest) {
+  int errors = 0;
+  int listener = gm::Console::AddListener(
+      [&](gm::LogLevel level, const std::string&) { errors += level == gm::LogLevel::Error; });
+  Start(-1);
+  Frames(3);
+  gm::Console::RemoveListener(listener);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(Manager::RepairableObject(), nullptr);
+  EXPECT_FALSE(Manager::CameraAnimating);
+}
+
 TEST_F(ManagerTest, LockedPhasesAreSkipped) {
   struct Case {
     int car;
@@ -344,6 +357,17 @@ TEST_F(ManagerTest, MissedSpotsAreShownOneAfterAnother) {
   EXPECT_EQ(Manager::Inaccuracy(), 0);
   EXPECT_NEAR(glm::distance(rig->transform->position(), car->inaccuracies[0]), 3, 1e-4f);
   EXPECT_EQ(rig->FOV(), 60.0f);
+  // Out from the car's origin through the spot, also along an axis; a spot at the origin is seen from above.
+  const gm::Vector3 origin = car->transform().position();
+  struct Case {
+    gm::Vector3 spot, camera;
+  };
+  for (const Case& c : {Case{origin + gm::Vector3(2, 0, 0), origin + gm::Vector3(5, 0, 0)},
+                        Case{origin, origin + gm::Vector3(0, 3, 0)}}) {
+    car->inaccuracies = {c.spot};
+    Manager::ShowInaccuracy();
+    EXPECT_LT(glm::distance(rig->transform->position(), c.camera), 1e-4f);
+  }
 }
 
 // Continue pressed while the fade towards the first spot is still darkening: the spots' view is not taken
@@ -471,6 +495,32 @@ TEST_F(ManagerTest, TheDynamometerRunsInItsOwnScene) {
   EXPECT_TRUE(garageRoot->activeSelf());
   EXPECT_FALSE(gm::SceneManager::Get().GetSceneByBuildIndex(1).IsValid());
   EXPECT_EQ(gm::SceneManager::Get().GetActiveScene(), garage);
+}
+
+// Going to the dynamometer the camera holds still while the screen darkens, then stands on the
+// dynamometer's viewpoint, facing its way, at the default field of view.
+TEST_F(ManagerTest, TheCameraHoldsStillWhileTheDynamometerFadesInThenStandsOnItsView) {
+  Start();
+  Manager::DynamometerUnlocked().SetValue(true);
+  auto* rig = Manager::Camera();
+  Manager::SetStage(2);  // the roof: a wide view from above
+  Frames(300);
+  ASSERT_NEAR(rig->FOV(), 100, 0.5f);
+  const gm::Vector3 still = rig->transform->position();
+  Manager::SetStage(1);  // a glide that the fade must not start
+  Manager::SetPhase(3);
+  ASSERT_EQ(Manager::Phase(), 3);
+  int frames = 0;
+  for (; Manager::Stage() != 0 && frames < 60; ++frames) {
+    EXPECT_EQ(rig->transform->position(), still) << frames;
+    Frames(1);
+  }
+  EXPECT_GT(frames, 5);
+  Frames(60);
+  gm::Transform* view = manager->Viewpoint(0);
+  EXPECT_LT(glm::distance(rig->transform->position(), view->position()), 0.01f);
+  EXPECT_NEAR(glm::dot(rig->transform->forward(), view->forward()), 1, 1e-4f);
+  EXPECT_EQ(rig->FOV(), rig->DefaultFOV());
 }
 
 TEST_F(ManagerTest, OnlyTheFiveViewpointsExist) {

@@ -518,6 +518,13 @@ class DynoTest : public CarTest {
     Manager::SetPhase(3);
     ASSERT_EQ(Manager::Phase(), 3);
   }
+  // The body's angles in -180..180 degrees.
+  gm::Vector3 BodyAngles() const {
+    gm::Vector3 e = car->body->localEulerAngles();
+    for (float* a : {&e.x, &e.y, &e.z})
+      if (*a > 180) *a -= 360;
+    return e;
+  }
   RepairableObject* car = nullptr;
 };
 
@@ -605,12 +612,7 @@ TEST_F(DynoTest, TheCarIsOnTheShadowLayerOnlyOnTheDynamometer) {
 // Revving before the run rolls the body a degree; during the run a held finger lifts its nose by up to two
 // degrees as the wheels speed up; letting go levels it.
 TEST_F(DynoTest, TheBodyRollsWhenRevvedAndLiftsItsNoseInTheRun) {
-  auto angles = [&] {
-    gm::Vector3 e = car->body->localEulerAngles();
-    for (float* a : {&e.x, &e.y, &e.z})
-      if (*a > 180) *a -= 360;
-    return e;
-  };
+  auto angles = [&] { return BodyAngles(); };
   Control::Report(true);
   Frames(25);
   ASSERT_LT(car->RPM, 8000.0f) << "the limiter is not reached yet";
@@ -631,6 +633,27 @@ TEST_F(DynoTest, TheBodyRollsWhenRevvedAndLiftsItsNoseInTheRun) {
   Control::Report(false);
   Frames(120);
   EXPECT_NEAR(angles().x, 0, 0.02f);
+  // Held to the end of the run, the nose is up; once the run is over the body levels within two seconds.
+  Control::Report(true);
+  Frames(28);
+  ASSERT_LT(car->PhasePrecision, 1.0f);
+  EXPECT_LT(angles().x, -0.5f);
+  Frames(130);
+  ASSERT_EQ(car->PhasePrecision, 1.0f);
+  EXPECT_NEAR(angles().x, 0, 0.02f);
+}
+
+// A launch while the body is rolled: the clutch drop levels it within its fall-off, before the run lifts
+// the nose.
+TEST_F(DynoTest, TheClutchDropLevelsARolledBody) {
+  Control::Report(true);
+  Frames(25);
+  ASSERT_NEAR(BodyAngles().z, 1, 0.05f);
+  car->RPM = 6000;  // a poor launch: half a second of fall-off
+  car->StartDynoTest(nullptr);
+  Frames(24);
+  EXPECT_NEAR(BodyAngles().z, 0, 0.05f);
+  EXPECT_NEAR(BodyAngles().x, 0, 0.01f);
 }
 
 // The measured share of power follows the curve at the revs, faded in over the first half second.
