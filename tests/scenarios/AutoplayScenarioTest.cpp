@@ -201,9 +201,10 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
     SCOPED_TRACE(car.dump());
     EXPECT_EQ(car["finished"]["id"], car["object_id"]);
     EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
-    // Every car three stars, 98 % as the game shows it (rounded up): the bot looks each phase over and
-    // works what it left before confirming.
+    // Every car three stars, 98 % as the game shows it (rounded up) and 0.98 as measured: the bot looks
+    // each phase over and works what it left before confirming.
     EXPECT_GE(std::ceil(car["finished"]["precision"].get<double>() * 100), 98);
+    EXPECT_GE(car["precision"].get<double>(), 0.98);
     EXPECT_EQ(car["finished"]["stars"], 3);
     EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
     ExpectFinishedPicture(car["finished"]);
@@ -236,6 +237,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
   for (const gm::Json& car : cars2) {
     EXPECT_GE(std::ceil(car["finished"]["precision"].get<double>() * 100), 98) << car.dump(2);
+    EXPECT_GE(car["precision"].get<double>(), 0.98) << car.dump(2);
     EXPECT_EQ(car["finished"]["stars"], 3);
   }
   // The fourth sale unlocked the drill; the fifth car had its four wheels changed.
