@@ -78,10 +78,11 @@ constexpr float kUnpainted = 0.1f, kUnpolished = 0.02f;
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
 // The dynamometer: the countdown before the run, the revs the finger keeps for the launch, and the pause
 // between the end of the run and leaving the rig. Before the run the finger is down below the launch revs
-// and off above them: the revs rise some 150 and fall some 550 a frame there, so they stay inside the good
-// launch window (6725 to 7720) whenever the countdown ends. A band in between would let them fall twice.
+// and off above them: at 60 frames a second the revs rise at most some 130 and fall at most some 530 a
+// frame there, so they stay inside the good launch window (6725 to 7720) whenever the countdown ends. A
+// band in between would let them fall twice in a row, below it.
 constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
-constexpr float kLaunchRevs = 7200;
+constexpr float kLaunchRevs = 7400;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
 constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndTimeout = 60;
 // Going over a finished stage: at most this many passes over what still looks unfinished, the tool
