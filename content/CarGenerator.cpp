@@ -12,6 +12,8 @@
 #include "content/ContentMaterials.h"
 #include "content/MeshBuilder.h"
 #include "content/WheelGenerator.h"
+#include "platform/core/Asset.h"
+#include "platform/core/Engine.h"
 #include "platform/math/Rotation.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshFilter.h"
@@ -61,6 +63,32 @@ std::string CacheKey(const CarSpec& spec) {
   return std::string(BodyStyleName(spec.style)) + "/" + std::to_string(spec.Variant());
 }
 
+// A car shape's geometry as one of the engine's cached assets: made when a car of that shape is built (its
+// car and views come one after the other) and let go with the other unused assets once the car is gone.
+class GeometryAsset : public Asset {
+ public:
+  explicit GeometryAsset(std::shared_ptr<const CarGeometry> made) : geometry(std::move(made)) {}
+  std::shared_ptr<const CarGeometry> geometry;
+};
+
+// The geometry of a shape while anyone holds it, so that every holder shares one copy.
+std::shared_ptr<const CarGeometry> Shared(const CarSpec& spec) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<const CarGeometry>> held;
+  std::string key = CacheKey(spec);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = held.find(key); it != held.end())
+      if (auto alive = it->second.lock()) return alive;
+  }
+  auto made = std::make_shared<const CarGeometry>(CarGenerator::Generate(spec));
+  std::lock_guard<std::mutex> lock(mutex);
+  std::weak_ptr<const CarGeometry>& slot = held[key];
+  if (auto other = slot.lock()) return other;  // another thread made it meanwhile
+  slot = made;
+  return made;
+}
+
 }  // namespace
 
 CarGeometry CarGenerator::Generate(const CarSpec& spec) {
@@ -103,17 +131,12 @@ CarGeometry CarGenerator::Generate(const CarSpec& spec) {
 }
 
 std::shared_ptr<const CarGeometry> CarGenerator::Geometry(const CarSpec& spec) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<const CarGeometry>> cache;
-  std::string key = CacheKey(spec);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-  }
-  auto made = std::make_shared<const CarGeometry>(Generate(spec));
-  std::lock_guard<std::mutex> lock(mutex);
-  return cache.emplace(key, made).first->second;
+  if (!Engine::Current()) return Shared(spec);
+  std::string path = kGeometryPrefix + CacheKey(spec);
+  if (!Resources::Exists(path))
+    Resources::RegisterAsset(path, [spec] { return std::make_shared<GeometryAsset>(Shared(spec)); });
+  auto asset = Resources::Load<GeometryAsset>(path);
+  return asset ? asset->geometry : Shared(spec);
 }
 
 SceneObject* CarGenerator::BuildCar(const CarSpec& spec, Transform* parent, const Decorator& decorate) {

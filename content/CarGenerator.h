@@ -28,7 +28,9 @@ class CarGenerator {
 
   // Always computes anew (for determinism checks).
   static CarGeometry Generate(const CarSpec& spec);
-  // Memoised by spec; the data never changes once made.
+  // Shared by spec while held; the data never changes once made. With an engine, its asset cache holds it
+  // until the next release of unused assets ("CarGeometry/<style>/<variant>").
+  static constexpr const char* kGeometryPrefix = "CarGeometry/";
   static std::shared_ptr<const CarGeometry> Geometry(const CarSpec& spec);
 
   // The car's hierarchy with a mesh of its own. The root stays inactive until decorate has run, so that

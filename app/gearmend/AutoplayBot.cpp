@@ -76,10 +76,13 @@ constexpr float kUnpainted = 0.1f, kUnpolished = 0.02f;
 // The wheel change as a player does it: hold while the drill unscrews (the game lets the press go when the
 // wheel is loose), press again and hold while the new wheel rolls in and is screwed on, then a short pause.
 constexpr double kUnscrewHold = 4, kScrewHold = 6.5, kWheelPause = 0.5;
-// The dynamometer: the countdown before the run, the revs the finger keeps for the launch (inside the good
-// launch window), and the pause between the end of the run and leaving the rig.
+// The dynamometer: the countdown before the run, the revs the finger keeps for the launch, and the pause
+// between the end of the run and leaving the rig. Before the run the finger is down below the launch revs
+// and off above them: at 60 frames a second the revs rise at most some 130 and fall at most some 530 a
+// frame there, so they stay inside the good launch window (6725 to 7720) whenever the countdown ends. A
+// band in between would let them fall twice in a row, below it.
 constexpr double kCountdown = 1.6, kDynoLeave = 0.75;
-constexpr float kLaunchLow = 7000, kLaunchHigh = 7300;
+constexpr float kLaunchRevs = 7400;
 // How long the bot waits for the picture and the price, and between the sale and the next car.
 constexpr double kFinishTimeout = 30, kAfterSale = 0.5, kAfterLevel = 1.0, kEndTimeout = 60;
 // Going over a finished stage: at most this many passes over what still looks unfinished, the tool
@@ -94,8 +97,9 @@ constexpr int kTouchSearch = 2;
 // over, the tool moves between spots this many times faster than it works.
 constexpr size_t kCleanShare = 400;
 // Looking a phase over, the sides that show the most unworked spots are gone back to until what the others
-// still show is under one triangle of the body in this many: the three stars leave that much room.
-constexpr size_t kLeftShare = 30;
+// still show is under one triangle of the body in this many: the three stars leave room for about one in
+// fifty over both phases, and some spots (deep wheel wells) stay out of every view's reach.
+constexpr size_t kLeftShare = 60;
 constexpr float kBetweenSpots = 3;
 constexpr float kRayReach = 100;
 constexpr uint32_t kCarLayers = 1;
@@ -330,8 +334,10 @@ struct AutoplayBot::Impl {
 
   // Looks at the car from the main camera and lays a sweep over the visible body of the stage: front-
   // facing triangles of the paintable surface, binned into cells a row spacing wide, visited row by row in
-  // alternating directions. With onlyUnfinished, only cells where the surface still looks unworked.
-  std::vector<Target> Plan(Gearmend::RepairableObject& car, gm::Camera& cam, bool onlyUnfinished) {
+  // alternating directions. With onlyUnfinished, only cells where the surface still looks unworked; with
+  // wholeView too, of all the body in view (looking a phase over), not only the stage's corner.
+  std::vector<Target> Plan(Gearmend::RepairableObject& car, gm::Camera& cam, bool onlyUnfinished,
+                           bool wholeView = false) {
     unfinished = 0;
     std::vector<Target> out;
     gm::Engine* e = gm::Engine::Current();
@@ -404,7 +410,10 @@ struct AutoplayBot::Impl {
         gm::Vector3 b = p.toWorld * gm::Vector4(v[i1], 1);
         gm::Vector3 c = p.toWorld * gm::Vector4(v[i2], 1);
         gm::Vector3 g = (a + b + c) / 3.0f;
-        if (!InStage(stage, g, car.roofY)) continue;
+        // Looking a phase over, whatever of the body this view shows is worked, also past the stage's
+        // corner: some spots of a corner are out of its own view (off the screen's edge, behind its wheel)
+        // and in sight of the next one.
+        if (!wholeView && !InStage(stage, g, car.roofY)) continue;
         if (glm::dot(glm::cross(b - a, c - a) * winding, eye - g) <= 0) continue;
         gm::Vector3 s = cam.WorldToScreenPoint(g);
         // The tool reaches an eighth of the screen beyond either side (it leads the finger), so the body
@@ -839,9 +848,9 @@ struct AutoplayBot::Impl {
         Release();
       else if (!holding)
         HoldFinger({c.x, c.y});
-    } else if (car.RPM < kLaunchLow) {
+    } else if (car.RPM < kLaunchRevs) {
       if (!holding) HoldFinger({c.x, c.y});
-    } else if (car.RPM > kLaunchHigh) {
+    } else {
       Release();
     }
     return status;
@@ -1124,7 +1133,8 @@ struct AutoplayBot::Impl {
         StartGoingOver(*car, done);
       }
     }
-    if (Manager::Fixing && !fixingSeen) summary += "quality control: video watched, fixing the missed spots\n";
+    if (Manager::Fixing && !fixingSeen)
+      summary += "quality control: video watched, fixing the missed spots\n";
     fixingSeen = Manager::Fixing;
     if (wantDone) return ConfirmPhase();
     if (Dialogs() || PickRim()) {
@@ -1187,7 +1197,7 @@ struct AutoplayBot::Impl {
       // stages do not move on by themselves: a few passes over what still looks unfinished, then the stage
       // control's next stage, and after the last one the done button.
       if (goingOver) {
-        path = passes < kGoOverPasses && (passes == 0 || !Clean(*car, s)) ? Plan(*car, *cam, true)
+        path = passes < kGoOverPasses && (passes == 0 || !Clean(*car, s)) ? Plan(*car, *cam, true, true)
                                                                           : std::vector<Target>{};
         // A pass that changed nothing will not be bettered by another (spots out of the tool's reach).
         if (passes > 0 && unfinished >= unfinishedBefore) path.clear();

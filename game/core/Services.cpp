@@ -101,8 +101,6 @@ void Services::OnCreate() {
   Plinth::VideoCancelEvent.Add(this, &Services::VideoCancelled);
   Plinth::VideoSuccessEvent.Add(this, &Services::VideoSucceeded);
   Plinth::InterstitialDisplayEvent.Add(this, &Services::InterstitialDisplayed);
-  Plinth::InterstitialFailEvent.Add(this, &Services::InterstitialEnded);
-  Plinth::InterstitialCloseEvent.Add(this, &Services::InterstitialEnded);
   if (auto remote = Tarnwick::RemoteConfigLink::Get()) {
     _remoteSub = remote->RemoteConfigLoadingSucceeded.Subscribe(
         [this](const Tarnwick::RemoteConfigLink::Values&) { ApplyRemote(); }, this);
@@ -115,8 +113,6 @@ void Services::OnDestroy() {
   Plinth::VideoCancelEvent.Remove(this, &Services::VideoCancelled);
   Plinth::VideoSuccessEvent.Remove(this, &Services::VideoSucceeded);
   Plinth::InterstitialDisplayEvent.Remove(this, &Services::InterstitialDisplayed);
-  Plinth::InterstitialFailEvent.Remove(this, &Services::InterstitialEnded);
-  Plinth::InterstitialCloseEvent.Remove(this, &Services::InterstitialEnded);
   if (auto remote = Tarnwick::RemoteConfigLink::Get())
     remote->RemoteConfigLoadingSucceeded.Unsubscribe(_remoteSub);
   if (_videoCallback) Finish(VideoResult::Fail, "fail");

@@ -108,14 +108,13 @@ class Services : public gm::Component {
   void PopUp(const char* text);
   bool Interstitial(Interstitial::Placement placement);
   void InterstitialDisplayed();
-  void InterstitialEnded() { _interstitialAsked.clear(); }
 
   std::string _storeVersion;
   std::string _ratingUrl = DefaultRatingUrl;
   float _videoToInterstitialInterval = 10, _interstitialInterval = 60;
   bool _interstitialBetween = false, _interstitialRimsShop = true, _interstitialEnabled = true;
   float _videoTick = 0, _interstitialTick = 0;
-  // The placement of the interstitial asked for, until it shows (then the report lists it) or ends.
+  // The placement of the interstitial asked for, until it shows (then the report lists it once).
   std::string _interstitialAsked;
   VideoCallback _videoCallback;
   int _videoPlacementId = 0;

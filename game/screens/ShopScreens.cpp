@@ -49,6 +49,17 @@ gm::RectTransform& PanelRoot(const std::string& name, gm::Transform& parent) {
   return rt;
 }
 
+// Makes the box a clipped list that scrolls one way by dragging. A clear face under its items takes the
+// drag in the gaps between them too.
+gm::ScrollView* ScrollList(gm::RectTransform& view, bool horizontal) {
+  view.sceneObject().AddComponent<gm::RectMask>();
+  view.sceneObject().AddComponent<gm::Image>()->SetColor(gm::Color(0, 0, 0, 0));
+  auto* scroll = view.sceneObject().AddComponent<gm::ScrollView>();
+  scroll->SetHorizontal(horizontal);
+  scroll->SetVertical(!horizontal);
+  return scroll;
+}
+
 // Activates the built panel (its component is created) and hides it at once.
 template <class T>
 T* Finish(T* panel) {
@@ -193,10 +204,7 @@ Colors* ShopScreens::BuildColors(gm::Transform& canvas, ColorPopup* popup) {
   gm::RectTransform& tabs = UiKit::Box("typeContainer", &root, {0.5f, 1}, {0, -50}, {1000, 90});
   tabs.SetLayout({0, 1}, {0, 1}, {0, 1}, {20, -5}, {600, 90});
   gm::RectTransform& view = UiKit::Box("scroller", &root, {0.5f, 0}, {0, 100}, {1000, 175});
-  view.sceneObject().AddComponent<gm::RectMask>();
-  auto* scroll = view.sceneObject().AddComponent<gm::ScrollView>();
-  scroll->SetHorizontal(true);
-  scroll->SetVertical(false);
+  gm::ScrollView* scroll = ScrollList(view, true);
   gm::RectTransform& strip = gm::RectTransform::Create("container", &view);
   strip.SetLayout({0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {100, 0});
   scroll->SetContent(&strip);
@@ -442,12 +450,7 @@ ObjectsShop* ShopScreens::BuildObjectsShop(gm::Transform& canvas) {
   UiKit::Text("objectsShopTitle", &panel, {0.5f, 1}, {0, -75}, {900, 100}, "CAR SHOP", UiKit::Title,
               UiKit::Gold);
   gm::RectTransform& view = UiKit::Box("scroller", &panel, {0.5f, 0}, {0, 640}, {960, 1240});
-  view.sceneObject().AddComponent<gm::RectMask>();
-  // A clear face under the cards: a finger in a gap between them drags the list too.
-  view.sceneObject().AddComponent<gm::Image>()->SetColor(gm::Color(0, 0, 0, 0));
-  auto* scroll = view.sceneObject().AddComponent<gm::ScrollView>();
-  scroll->SetHorizontal(false);
-  scroll->SetVertical(true);
+  gm::ScrollView* scroll = ScrollList(view, false);
   auto* notifier = view.sceneObject().AddComponent<Scroller>();
   gm::RectTransform& list = gm::RectTransform::Create("container", &view);
   list.SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100});

@@ -264,6 +264,9 @@ struct Renderer::Impl {
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
   size_t streamQuads = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  // Something was drawn since the last FinishFrame, and the one-pixel target it ends with.
+  bool drew = false;
+  GLuint idleFbo = 0, idleColor = 0;
   int shadowSize = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
@@ -289,6 +292,8 @@ struct Renderer::Impl {
       shadowSize = 0;
       screenValid = false;
       variants.clear();
+      idleFbo = idleColor = 0;
+      drew = false;
     }
     generation = GraphicsDevice::generation();
     const std::string vertex = BuiltInVertex();
@@ -335,6 +340,10 @@ struct Renderer::Impl {
     targets.clear();
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (idleFbo) glDeleteFramebuffers(1, &idleFbo);
+    if (idleColor) glDeleteRenderbuffers(1, &idleColor);
+    idleFbo = idleColor = 0;
+    drew = false;
     glDeleteVertexArrays(1, &streamVao);
     glDeleteBuffers(1, &streamVbo);
     glDeleteBuffers(1, &streamEbo);
@@ -390,6 +399,31 @@ struct Renderer::Impl {
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteTextures(1, &t.color);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+  }
+
+  // Headless, nothing waits for the GPU (no buffer swap; a read-back only now and then), so the drawing
+  // runs ahead of the driver's drawing threads, and a software driver then opens another command queue, a
+  // megabyte or two it never gives back. And it keeps a queue's last commands (megabytes for a car with
+  // its shadows) until it draws into that queue again, which headless may be long. So a frame that drew
+  // waits for it, then draws nothing into a one-pixel target. (In the window the buffer swap waits.)
+  void FinishFrame() {
+    if (!drew) return;
+    drew = false;
+    glFinish();
+    if (!idleFbo) {
+      glGenRenderbuffers(1, &idleColor);
+      glBindRenderbuffer(GL_RENDERBUFFER, idleColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+      glGenFramebuffers(1, &idleFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, idleFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, idleColor);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, idleFbo);
+    glViewport(0, 0, 1, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
   }
 
   // Drops GPU copies of assets nobody holds any more.
@@ -568,6 +602,7 @@ struct Renderer::Impl {
 
   // Binds the framebuffer of a target (null: the window's) and returns its size.
   bool BindTarget(const std::shared_ptr<RenderTexture>& rt, int& w, int& h) {
+    drew = true;
     if (rt) {
       GpuTarget* t = UseTarget(rt);
       glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
@@ -1280,6 +1315,14 @@ void Renderer::OnRender() {
   bool window = !GraphicsDevice::headless();
   // The GPU copies of destroyed assets go in every frame, drawn or not (only when some asset went).
   if (impl_->ready) impl_->SweepDestroyed();
+  // Whatever the frame drew, here or before (coverage renders, copies), is done before the next frame.
+  struct FrameEnd {
+    Impl& impl;
+    bool window;
+    ~FrameEnd() {
+      if (!window && impl.ready && impl.generation == GraphicsDevice::generation()) impl.FinishFrame();
+    }
+  } frameEnd{*impl_, window};
   Engine* engine = Engine::Current();
   bool plain = engine && engine->options().straightforward;
   bool anyTarget = false;

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/gearmend/AutoplayBot.h"
 #include "game/core/Control.h"
@@ -17,6 +19,7 @@
 #include "platform/android/natives/PrivacyPopupDialog.h"
 #include "platform/android/natives/PrivacyPopupNative.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/files/AppFolders.h"
@@ -130,6 +133,64 @@ TEST(AutoplayBotTest, LiftsTheFingerWhenThePrivacyDialogIsAnsweredUnderIt) {
     fs::path dir = fs::temp_directory_path() / ("gm-bot-consent-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     PlayThroughAnsweredDialog(dir, afterSeconds);
+    gm::PreferenceStore::Close();
+    fs::remove_all(dir);
+  }
+}
+
+std::string Revs(const std::vector<float>& revs) {
+  std::string out = "revs:";
+  for (float r : revs) out += " " + std::to_string(static_cast<int>(r));
+  return out;
+}
+
+// Before the dynamometer run the finger keeps the revs for the launch. The game counts a launch between
+// 6725 and 7720 revs as good (the revs then drop to 3000, not to 1000), and the countdown may end in any
+// frame: from the moment the revs first reach that window they never leave it until the run starts. The
+// run then measures the car's full power. The seed changes how fast the idle revs fall (3 to 5 a second).
+TEST(AutoplayBotTest, KeepsTheLaunchRevsInTheGoodWindowAndMeasuresTheFullPower) {
+  constexpr float kGoodLow = 6725, kGoodHigh = 7720;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    fs::path dir = fs::temp_directory_path() / ("gm-bot-dyno-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    {
+      gm::Engine engine;
+      gm::AppFolders::SetPersistent(dir);
+      Gearmend::Game::Register();
+      gm::Random::InitState(seed);
+      gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+      for (int f = 0; f < 600 && !Gearmend::Manager::RepairableObject(); ++f) engine.Step();
+      Gearmend::RepairableObject* car = Gearmend::Manager::RepairableObject();
+      ASSERT_TRUE(car);
+      ASSERT_GT(car->power, 0);
+      // The car straight onto the dynamometer: it is unlocked and the drill is not.
+      Gearmend::Manager::DynamometerUnlocked().SetValue(true);
+      Gearmend::Manager::SetPhase(1);
+      Gearmend::Manager::SetPhase(2);
+      ASSERT_EQ(Gearmend::Manager::Phase(), 3);
+
+      AutoplayBot bot(1, seed);
+      std::vector<float> countdown, afterStart;
+      bool inWindow = false;
+      for (int f = 0; f < 60 * 40 && !car->DynoFinished(); ++f) {
+        ASSERT_EQ(bot.Tick(), AutoplayBot::Status::Running) << bot.message();
+        engine.Step();
+        if (car->DynoStarted() || car->DynoFinished())
+          afterStart.push_back(car->RPM);
+        else if (inWindow = inWindow || car->RPM >= kGoodLow; inWindow)
+          countdown.push_back(car->RPM);
+      }
+      ASSERT_TRUE(car->DynoFinished()) << bot.summary();
+      ASSERT_GT(countdown.size(), 30u) << bot.summary();
+      EXPECT_GE(*std::min_element(countdown.begin(), countdown.end()), kGoodLow) << Revs(countdown);
+      EXPECT_LE(*std::max_element(countdown.begin(), countdown.end()), kGoodHigh) << Revs(countdown);
+      // A good launch keeps 3000 revs once the clutch has dropped (0.1 s), a bad one falls to 1000.
+      ASSERT_GT(afterStart.size(), 12u);
+      EXPECT_GT(*std::min_element(afterStart.begin() + 8, afterStart.begin() + 12), 2900.0f)
+          << Revs(afterStart);
+      EXPECT_GE(car->MeasuredPower, car->power);
+    }
     gm::PreferenceStore::Close();
     fs::remove_all(dir);
   }

@@ -110,6 +110,26 @@ TEST_P(CarResourceTest, FiveViewpointsLookAtTheirStages) {
 
 INSTANTIATE_TEST_SUITE_P(AllCars, CarResourceTest, ::testing::Range<size_t>(0, 8));
 
+// A car's generated shape is shared while it is in use (its car and its views) and goes with the engine's
+// unused assets once its car is gone, so a long run holds only the shapes of the cars it has about.
+TEST_F(ContentTest, ACarShapeIsSharedWhileUsedAndLetGoWithTheUnusedAssets) {
+  const CarSpec& spec = TestCatalogue().cars[0];
+  std::weak_ptr<const CarGeometry> shape = CarGenerator::Geometry(spec);
+  EXPECT_EQ(CarGenerator::Geometry(spec), shape.lock()) << "made again while the engine holds it";
+  SceneObject* car = Resources::Instantiate(CarGenerator::kPrefix + spec.name + CarGenerator::kCarSuffix);
+  SceneObject* views = Resources::Instantiate(CarGenerator::kPrefix + spec.name + CarGenerator::kViewsSuffix);
+  ASSERT_TRUE(car && views);
+  EXPECT_FALSE(shape.expired());
+  SceneObject::DestroyImmediate(car);
+  SceneObject::DestroyImmediate(views);
+  AsyncOperation release = Resources::UnloadUnusedAssets();
+  for (int i = 0; i < 3 && !release.isDone(); ++i) engine->Step();
+  ASSERT_TRUE(release.isDone());
+  EXPECT_TRUE(shape.expired()) << "the sold car's shape stays in memory";
+  // Made anew, the same shape.
+  EXPECT_EQ(CarGenerator::Geometry(spec)->Hash(), CarGenerator::Generate(spec).Hash());
+}
+
 TEST_F(ContentTest, EveryCarBodyIsClosedAndFacesOutwards) {
   for (const CarSpec& spec : TestCatalogue().cars) {
     auto g = CarGenerator::Geometry(spec);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -201,9 +202,10 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
     SCOPED_TRACE(car.dump());
     EXPECT_EQ(car["finished"]["id"], car["object_id"]);
     EXPECT_EQ(car["finished"]["wheels_changed"], false);  // the drill comes with the fourth sale
-    // Every car three stars, 98 % as the game shows it (rounded up): the bot looks each phase over and
-    // works what it left before confirming.
+    // Every car three stars, 98 % as the game shows it (rounded up) and 0.98 as measured: the bot looks
+    // each phase over and works what it left before confirming.
     EXPECT_GE(std::ceil(car["finished"]["precision"].get<double>() * 100), 98);
+    EXPECT_GE(car["precision"].get<double>(), 0.98);
     EXPECT_EQ(car["finished"]["stars"], 3);
     EXPECT_GT(car["finished"]["experience"].get<int>(), 0);
     ExpectFinishedPicture(car["finished"]);
@@ -236,6 +238,7 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   EXPECT_GT(cars2[0]["object_id"].get<int>(), 0);
   for (const gm::Json& car : cars2) {
     EXPECT_GE(std::ceil(car["finished"]["precision"].get<double>() * 100), 98) << car.dump(2);
+    EXPECT_GE(car["precision"].get<double>(), 0.98) << car.dump(2);
     EXPECT_EQ(car["finished"]["stars"], 3);
   }
   // The fourth sale unlocked the drill; the fifth car had its four wheels changed.
@@ -245,20 +248,28 @@ TEST_F(AutoplayScenario, SellsThreeCarsAndASecondRunGoesOnFromTheStoredProgress)
   ExpectFinishedPicture(cars2[1]["finished"]);
 }
 
-// What a long run holds must not grow with the cars it plays. The GPU copies of every sold car's meshes
-// and images are released although nothing is drawn headless: after the fifth car the GPU holds what it
-// held after the second, within a megabyte, and in between never more than one car's worth beyond it (the
-// last model's cached meshes wait for the next release).
+// What a long run holds must not grow with the cars it plays: from the second car on, the heap and the GPU
+// hold what they held after it, within a megabyte. The GPU copies of every sold car's meshes and images go
+// although nothing is drawn headless; the heap loses the sold car, its generated shapes and what the
+// driver was given to draw it. What the heap may add is only what the player earned and the shop shows:
+// the picture of each car model finished for the first time. The software driver keeps its GPU copies in
+// the process heap, so the heap is compared without them (a garage is on the GPU once drawn).
+// GM_SCENARIO_CARS plays longer runs by hand (5 by default, which CI runs twice).
 TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
+  size_t cars = 5;
+  if (const char* n = std::getenv("GM_SCENARIO_CARS"))
+    cars = std::max<size_t>(3, std::strtoul(n, nullptr, 10));
   ASSERT_EQ(gm::testing::SeedConsent(Path("data")).code, 0);
-  Result run = RunGearmend("--headless --autoplay 5 --seed 1 --data-dir " + Path("data") + " --report " +
-                           Path("r.json"));
+  Result run = RunGearmend("--headless --autoplay " + std::to_string(cars) + " --seed 1 --data-dir " +
+                           Path("data") + " --report " + Path("r.json"));
   ASSERT_EQ(run.code, 0) << run.output;
   gm::Json report = ReadJson(dir / "r.json");
-  ASSERT_TRUE(report.is_object() && report["cars"].size() == 5u) << run.output;
-  // The bounds below lean on which car first changes its wheels.
-  for (size_t i = 0; i < 5; ++i)
-    ASSERT_EQ(report["cars"][i]["finished"]["wheels_changed"], i == 4) << report["cars"][i].dump(2);
+  ASSERT_TRUE(report.is_object() && report["cars"].size() == cars) << run.output;
+  // The rims shop (a preview of every rim browsed) is among what the flat part plays.
+  bool wheels = false;
+  for (size_t i = 2; i < cars; ++i)
+    wheels = wheels || report["cars"][i]["finished"]["wheels_changed"] == true;
+  ASSERT_TRUE(wheels) << report["cars"].dump(2);
   struct Held {
     double heap, gpu, objects;
   };
@@ -276,28 +287,26 @@ TEST_F(AutoplayScenario, MemoryAndGpuHoldingsStayFlatFromCarToCar) {
              std::sscanf(line.c_str(), "car %d (%63[a-z])", &car, name) == 2)
       models.push_back(name);
   }
-  ASSERT_EQ(after.size(), 5u) << run.output;
-  ASSERT_EQ(models.size(), 5u) << run.output;
+  ASSERT_EQ(after.size(), cars) << run.output;
+  ASSERT_EQ(models.size(), cars) << run.output;
   constexpr double kMegabyte = 1 << 20;
-  constexpr double kOneCar = 3 * kMegabyte;
-  for (size_t i = 2; i < after.size(); ++i) {
-    SCOPED_TRACE("car " + std::to_string(i + 1));
+  double pictures = 0;  // of the models first finished after the second car
+  for (size_t i = 2; i < cars; ++i) {
+    SCOPED_TRACE("car " + std::to_string(i + 1) + " (" + models[i] + ")");
+    if (std::find(models.begin(), models.begin() + static_cast<long>(i), models[i]) ==
+        models.begin() + static_cast<long>(i)) {
+      auto picture = gm::Texture2D::FromPNGFile(Path("data/" + models[i] + ".png"));
+      ASSERT_TRUE(picture);
+      pictures += 4.0 * picture->width() * picture->height();
+    }
     EXPECT_GT(after[i].objects, 0);
-    EXPECT_LE(after[i].gpu - after[1].gpu, kOneCar);
+    EXPECT_LE(after[i].gpu - after[1].gpu, kMegabyte);
+    EXPECT_LE((after[i].heap - after[i].gpu) - (after[1].heap - after[1].gpu), kMegabyte + pictures)
+        << run.output;
   }
-  // Nothing grows; a sample may be lower (a garage loaded by a level-up is not on the GPU until drawn).
-  EXPECT_LE(after[4].gpu - after[1].gpu, kMegabyte);
-  EXPECT_LE(after[4].objects, after[1].objects);
-  // The heap also carries what the software GL driver compiles for each draw state it has not seen yet,
-  // held in the driver's own bounded cache, not ours (a heap profile shows nothing of the game's growing).
-  // Cars 3 and 4 bring new bodies only: the heap stays within a few megabytes of car 2's, so a sold car left
-  // behind shows. The fifth car has the first wheel change, whose rims shop draws a preview of every rim the
-  // player browses (each a new draw state, 15 to 40 MB in all, by how many rims the seed browses); after it
-  // the heap stays level again (a longer run adds about 2 MB a new model). So that car is bounded loosely;
-  // the GPU holdings above are what catch a sold car left behind there.
-  for (size_t i = 2; i < 4; ++i)
-    EXPECT_LT(after[i].heap - after[1].heap, 3 * kMegabyte) << "car " << i + 1 << "\n" << run.output;
-  EXPECT_LT(after[4].heap - after[1].heap, 48 * kMegabyte) << run.output;
+  // Nothing is left of the sold cars; a sample may hold less (a garage loaded by a level-up is not on the
+  // GPU until drawn).
+  EXPECT_LE(after.back().objects, after[1].objects);
 }
 
 }  // namespace

@@ -231,6 +231,7 @@ TEST_F(CrossPromoScenario, InTheWindowTheSecondInterstitialTurnIsTheQuollPageOve
   };
   EXPECT_GT(orange(*shown), 1500) << "the creative's picture fills a good part of the page";
   EXPECT_EQ(orange(*closed), 0);
+  EXPECT_EQ(orange(*picture("mediation.png")), 0) << "the first turn is the mediation SDK's own creative";
   // The game shows through the page's dark backdrop: where the page is dark, its brightness follows the
   // game's as it stands once the page is closed (the rims shop waits unchanged under it). A page drawn on
   // nothing, or an opaque one, would be flat there.

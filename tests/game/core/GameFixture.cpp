@@ -8,6 +8,7 @@
 #include "platform/core/LayerMask.h"
 #include "platform/core/SceneObject.h"
 #include "platform/files/AppFolders.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -141,6 +142,17 @@ Manager* GameFixture::StartManager() {
 
 std::vector<gm::PreferenceStore::Entry> GameFixture::Prefs() {
   return gm::PreferenceStore::Instance().All();
+}
+
+gm::Vector2 GameFixture::PressAndMove(gm::Vector2 from, gm::Vector2 step) {
+  auto& input = gm::Input::Get();
+  input.PointerDown(from);
+  Frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    input.PointerMove(from + step * static_cast<float>(i));
+    Frames(1);
+  }
+  return from + step * 5.0f;
 }
 
 }  // namespace Gearmend::test

@@ -11,6 +11,7 @@
 #include "game/core/Config.h"
 #include "game/core/Manager.h"
 #include "platform/core/Engine.h"
+#include "platform/math/MathTypes.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace Gearmend::test {
@@ -31,6 +32,9 @@ class GameFixture : public ::testing::Test {
   // Every stored preference.
   static std::vector<gm::PreferenceStore::Entry> Prefs();
   void Frames(int n) { engine->Run(n); }
+  // A finger down at `from` (screen pixels), moved by `step` in each of five frames; it stays down. Where it
+  // is now.
+  gm::Vector2 PressAndMove(gm::Vector2 from, gm::Vector2 step);
 
   std::filesystem::path dataDir;
   std::unique_ptr<gm::Engine> engine;

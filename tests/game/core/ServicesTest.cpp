@@ -259,13 +259,15 @@ TEST_F(ServicesTest, TheReportListsAnInterstitialOnceItShows) {
     Services::ShowInterstitial(Interstitial::Placement::GameOver);
     EXPECT_EQ(Shows(), 1);
     Seconds(12);  // past the ad and the adapter's wait for a lost outcome
+    // An ad that reports its showing twice is still one turn.
+    if (c.listed) Tarnwick::Plinth::InterstitialDisplayEvent.Raise();
     auto shown = Tarnwick::AdsLog::Report()["interstitials"];
     ASSERT_EQ(shown.size(), c.listed) << shown.dump();
     if (c.listed) {
       EXPECT_EQ(shown[0]["placement"], "GAMEOVER");
       EXPECT_NEAR(shown[0]["seconds"].get<double>(), 2.1, 0.2);
     }
-    // The next turn that shows is listed whatever happened to this one; the failed one is not listed late.
+    // The next turn that shows is listed whatever happened to this one.
     gm::MediationSdk::Get().Configure([] {
       gm::MediationSettings online;
       online.online = true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
@@ -205,6 +208,36 @@ TEST_F(ShopScreensTest, TheStripFollowsTheColoursOfTheTypeAndASingleColourNeedsN
     for (const auto& b : panels.colors->buttons())
       EXPECT_EQ(b->sceneObject().activeSelf(), config->Colors()[static_cast<size_t>(b->id)].type == c.type);
   }
+}
+
+// The strip scrolls from a gap between two colours as from a colour, over a view narrower than the strip.
+TEST_F(ShopScreensTest, TheStripScrollsFromAGapBetweenTwoColours) {
+  panels.colors->Show();
+  auto& view = static_cast<gm::RectTransform&>(panels.colors->scroller->transform());
+  view.SetSizeDelta({300, 175});
+  panels.colors->SetType(PaintType::Solid);
+  Frames(60);  // the strip has glided to the worn colour
+  std::vector<gm::Rect> shown;
+  for (const auto& b : panels.colors->buttons())
+    if (b->sceneObject().activeSelf())
+      shown.push_back(static_cast<gm::RectTransform&>(b->transform()).ScreenRect());
+  std::sort(shown.begin(), shown.end(), [](const gm::Rect& a, const gm::Rect& b) { return a.x < b.x; });
+  gm::Rect area = view.ScreenRect();
+  std::optional<gm::Vector2> gap;
+  for (size_t i = 0; i + 1 < shown.size() && !gap; ++i) {
+    gm::Vector2 at((shown[i].x + shown[i].width + shown[i + 1].x) / 2, shown[i].center().y);
+    ASSERT_GT(shown[i + 1].x, shown[i].x + shown[i].width) << "a gap between the colours";
+    if (area.Contains(at)) gap = at;
+  }
+  ASSERT_TRUE(gap) << "no gap between two colours in view";
+  float before = panels.colors->scroller->horizontalNormalizedPosition();
+  // Towards the far end, so the strip has room to move.
+  gm::Vector2 step(before > 0.5f ? 20.0f : -20.0f, 0);
+  gm::Vector2 to = PressAndMove(*gap, step);
+  EXPECT_TRUE(panels.colors->scroller->dragging());
+  gm::Input::Get().PointerUp(to);
+  Frames(10);
+  EXPECT_GT(std::fabs(panels.colors->scroller->horizontalNormalizedPosition() - before), 0.1f);
 }
 
 TEST_F(ShopScreensTest, TheTabsAndPricesFitTheirBoxes) {

@@ -268,17 +268,6 @@ class CarShopTest : public ShopsFixture {
     return out;
   }
   static bool Covered(int car) { return Visible("car_" + std::to_string(car) + "/loading"); }
-  // A finger down at `from`, moved by `step` in each of five frames; it stays down. Where it is now.
-  gm::Vector2 PressAndMove(gm::Vector2 from, gm::Vector2 step) {
-    auto& input = gm::Input::Get();
-    input.PointerDown(from);
-    Frames(1);
-    for (int i = 1; i <= 5; ++i) {
-      input.PointerMove(from + step * static_cast<float>(i));
-      Frames(1);
-    }
-    return from + step * 5.0f;
-  }
   ObjectsShop* shop = nullptr;
 };
 

@@ -233,5 +233,47 @@ TEST_F(MechanismsTest, DestroyedMechanismReleasesItsCrossPromotionAd) {
   }
 }
 
+// A cross-promotion ad the mechanism let go of (closed, or released when the core deinitialises) is
+// destroyed and heard no more: its late events change nothing, and the next turn asks for a fresh ad.
+TEST_F(MechanismsTest, AReleasedCrossPromotionAdIsHeardNoMore) {
+  for (bool deinitialize : {false, true}) {
+    SCOPED_TRACE(deinitialize ? "core deinitialised" : "closed");
+    TearDown();
+    SetUp();
+    provider = std::make_unique<FakeProvider>();
+    provider->ready = false;
+    cpAsked = 0;
+    CrossPromotion(Unit::Interstitial);
+    auto* m = Mechanism<InterstitialMechanism>(
+        {{"CpInterstitialPossibleFirst", "TRUE"}, {"QuollInterstitialInterval", "1"}});
+    std::vector<std::string> events;
+    m->InterstitialCloseEvent.Subscribe([&] { events.push_back("close"); });
+    m->InterstitialFailEvent.Subscribe([&] { events.push_back("fail"); });
+    m->InterstitialClickEvent.Subscribe([&] { events.push_back("click"); });
+    m->InterstitialDisplayEvent.Subscribe([&](std::string p) { events.push_back("display " + p); });
+    ASSERT_EQ(cpAsked, 1);
+    auto old = last;
+    if (deinitialize) {
+      Halvix::Core::WillDeinitialize.Raise();
+    } else {
+      m->ShowInterstitial("A");
+      old->Hidden.Raise();
+      Seconds(0.05);
+    }
+    EXPECT_EQ(old->destroyed, 1);
+    std::vector<std::string> before = events;
+    old->Shown.Raise();
+    old->Clicked.Raise();
+    old->Hidden.Raise();
+    old->ShowFailed.Raise();
+    Seconds(0.05);
+    EXPECT_EQ(events, before) << "the released ad's late events";
+    m->ShowInterstitial("B");
+    EXPECT_EQ(cpAsked, 2) << "a fresh ad for the next turn";
+    EXPECT_NE(last, old);
+    EXPECT_EQ(events.back(), "display B");
+  }
+}
+
 }  // namespace
 }  // namespace Tarnwick::test

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/LayerMask.h"
+#include "platform/core/Memory.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Rotation.h"
 #include "platform/render/Camera.h"
@@ -414,6 +415,36 @@ TEST(RendererTest, MaterialsCanIgnoreTheVertexColoursOfASharedMesh) {
   auto img = Read(rt);
   EXPECT_EQ(img->GetPixel32(24, 16), (Color32{0, 0, 255, 255}));
   EXPECT_EQ(img->GetPixel32(40, 16), (Color32{255, 0, 0, 255}));
+}
+
+// Headless, nothing else waits for the GPU: drawing that outruns the software driver's threads must not
+// pile up command queues in the heap, and what a frame drew must not stay with the driver afterwards.
+TEST(RendererTest, HeadlessDrawingLeavesTheDriverHoldingNothingOfIt) {
+  Engine engine(Engine::Options{.headless = true, .width = 90, .height = 160});
+  GM_REQUIRE_GL();
+  RenderSettings::SetShadowDistance(0);
+  // Much to fill (layers of large quads) and much to sort into tiles (a dense ball) in every frame.
+  for (int i = 0; i < 24; ++i)
+    MakeRenderable("layer", MakeQuad(4, 4, Color(0.1f * float(i % 10), 0.5f, 0.2f)),
+                   {std::make_shared<Material>()})
+        ->transform()
+        .SetPosition({0, 0, 0.01f * float(i)});
+  MakeRenderable("ball", MakeSphere(0.8f, 120, 160), {std::make_shared<Material>()})
+      ->transform()
+      .SetPosition({0, 0, -0.5f});
+  Camera* cam = MakeCamera({0, 0, -3}, std::make_shared<RenderTexture>(1024, 1024));
+  engine.Run(5);
+  const int64_t settled = Memory::HeapInUse();
+  engine.Run(40);
+  EXPECT_LT(Memory::HeapInUse() - settled, 512 * 1024) << "the heap grew over 40 frames of the same drawing";
+  // Drawing nothing lets the driver go of what it still held of the last frame: nothing should be left.
+  cam->SetEnabled(false);
+  const int64_t held = Memory::HeapInUse();
+  auto tiny = std::make_shared<RenderTexture>(1, 1);
+  ASSERT_TRUE(Renderer::Get().ClearTexture(tiny, 0, 0, 0, 0));
+  Color32 pixel;
+  ASSERT_TRUE(Renderer::Get().ReadPixels(tiny.get(), 0, 0, 1, 1, &pixel));
+  EXPECT_LT(held - Memory::HeapInUse(), 256 * 1024) << "the driver still held the last frame's drawing";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -77,6 +78,21 @@ TEST_F(ConfigTest, EmptyPathGoesThroughTheErrorPolicy) {
 
   Exceptions::Start(Tree(R"({"throwExceptions": "true"})"));
   EXPECT_THROW(tree->GetProperty(std::string_view("")), std::invalid_argument);
+}
+
+// A stored error follows the same policy: thrown again only when throwing is on, else reported; an empty
+// one is never thrown.
+TEST_F(ConfigTest, StoredErrorsFollowThePolicyToo) {
+  int reported = 0;
+  Exceptions::WouldThrow.Subscribe([&](std::exception_ptr e) { reported += e != nullptr; });
+  Exceptions::Start(Tree(R"({"throwExceptions": false})"));
+  EXPECT_NO_THROW(Exceptions::Throw(std::make_exception_ptr(std::runtime_error("kept"))));
+  EXPECT_EQ(reported, 1);
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Error, "Exception has not been thrown! kept"));
+  Exceptions::Start(Tree(R"({"throwExceptions": true})"));
+  EXPECT_THROW(Exceptions::Throw(std::make_exception_ptr(std::runtime_error("thrown"))), std::runtime_error);
+  EXPECT_NO_THROW(Exceptions::Throw(std::exception_ptr()));
+  Exceptions::Start(nullptr);
 }
 
 TEST_F(ConfigTest, ThrowExceptionsReadsTextCaseInsensitivelyAndFollowsChanges) {
@@ -248,6 +264,14 @@ TEST_F(ConfigTest, NodesComeFromTheirKeyKeepDefaultsAndRefresh) {
   auto diagnostics = Config::GetDeserializedPropertyTree<DiagnosticsConfig>("diagnostics");
   EXPECT_TRUE(diagnostics->throwExceptions);
   EXPECT_TRUE(Config::GetConfigNode<DiagnosticsConfig>()->throwExceptions);
+
+  // A node class nobody registered keeps its values and says so.
+  struct Unregistered : ConfigNode {
+    std::string Key() const override { return "servicesFacade"; }
+  } loose;
+  EXPECT_FALSE(loose.LoadFrom(*Tree(R"({"servicesFacade": {}})")));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Warning,
+                                "Configuration node 'servicesFacade' is not a registered class"));
 }
 
 TEST_F(ConfigTest, BeforeAnyLoadTheCurrentTreeIsThePackagedConfiguration) {

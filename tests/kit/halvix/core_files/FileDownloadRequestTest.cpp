@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -111,6 +112,16 @@ class FileDownloadRequestTest : public KitFolders {
                                  if (offset == 0) return sink.write(kPayload.data(), 1000);
                                  return false;
                                });
+    });
+    // No length given: the size is unknown until the end.
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [](size_t offset,
+                                                                      httplib::DataSink& sink) {
+        if (offset < kPayload.size())
+          return sink.write(kPayload.data() + offset, std::min<size_t>(64 * 1024, kPayload.size() - offset));
+        sink.done();
+        return true;
+      });
     });
     s.Get("/to-file",
           [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
@@ -247,6 +258,23 @@ TEST_F(FileDownloadRequestTest, FullDiskGives101AndNoFile) {
   EXPECT_EQ(early.StatusCode(), 101);
 }
 
+// The destination appears while the body arrives: the other file is kept, the download leaves nothing else.
+TEST_F(FileDownloadRequestTest, ADestinationThatAppearsMeanwhileIsKept) {
+  gm::FileWriter::SetOpenerForTests([&](const fs::path& path) {
+    Put(Dest(), "theirs");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : -errno;
+  });
+  FileDownloadRequest r(server_.Url("/file.bin"), Dest().string(), 0);
+  Recorder rec(r);
+  r.StartDownload();
+  ASSERT_TRUE(rec.WaitExecuted());
+  EXPECT_EQ(rec.Events(), kFailed);
+  EXPECT_EQ(r.StatusCode(), 102);
+  EXPECT_EQ(Slurp(Dest()), "theirs");
+  EXPECT_EQ(Entries(Dest().parent_path()), 1u);
+}
+
 TEST_F(FileDownloadRequestTest, CancelGives401Once) {
   FileDownloadRequest r(server_.Url("/stall"), Dest().string(), 0);
   Recorder rec(r);
@@ -369,6 +397,65 @@ TEST_F(FileDownloadRequestTest, OneOutcomePerDownloadWhateverTheRace) {
   EXPECT_EQ(Entries(persistent() / "race"),
             static_cast<size_t>(std::count_if(recorders.begin(), recorders.end(),
                                               [](auto& rec) { return rec->Events() == kSucceeded; })));
+}
+
+// The transfer client under the request: one transfer at a time, the last answer readable once it ended.
+TEST_F(FileDownloadRequestTest, TheClientTakesOneTransferAtATime) {
+  struct Counting : gm::HttpBodySink {
+    std::atomic<size_t> bytes{0};
+    int Write(const char*, size_t size) override {
+      bytes += size;
+      return 0;
+    }
+  };
+  auto idle = [](const CoreWebClient& c) {
+    for (int i = 0; i < 3000 && c.IsBusy(); ++i) std::this_thread::sleep_for(10ms);
+    return !c.IsBusy();
+  };
+  CoreWebClient client;
+  std::atomic<int> completions{0};
+  auto first = std::make_shared<Counting>();
+  ASSERT_TRUE(client.DownloadFileAsync(server_.Url("/stall"), first, {},
+                                       [&](const gm::HttpResponse&) { ++completions; }));
+  EXPECT_TRUE(client.IsBusy());
+  EXPECT_FALSE(client.DownloadFileAsync(server_.Url("/file.bin"), first, {}, {}));  // refused, not queued
+  // A client that goes away mid-transfer ends it as cancelled rather than waiting for its time-out.
+  gm::HttpError ended = gm::HttpError::None;
+  {
+    CoreWebClient leaving;
+    leaving.SetTimeout(20000);
+    ASSERT_TRUE(leaving.DownloadFileAsync(server_.Url("/stall"), std::make_shared<Counting>(), {},
+                                          [&](const gm::HttpResponse& r) { ended = r.error; }));
+  }
+  EXPECT_EQ(ended, gm::HttpError::Cancelled);
+  client.CancelAsync();
+  server_.Release();
+  ASSERT_TRUE(idle(client));
+  EXPECT_EQ(completions.load(), 1);
+
+  auto second = std::make_shared<Counting>();
+  std::vector<int> percentages;
+  ASSERT_TRUE(client.DownloadFileAsync(
+      server_.Url("/file.bin"), second, [&](int p) { percentages.push_back(p); },
+      [&](const gm::HttpResponse&) { ++completions; }));
+  ASSERT_TRUE(idle(client));
+  EXPECT_EQ(completions.load(), 2);
+  EXPECT_EQ(client.StatusCode(), 200);
+  EXPECT_EQ(second->bytes.load(), kPayload.size());
+  ASSERT_FALSE(percentages.empty());
+  EXPECT_EQ(percentages.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
+  EXPECT_EQ(std::adjacent_find(percentages.begin(), percentages.end()), percentages.end());  // each once
+
+  // Size unknown until the end: 0 % all the way.
+  auto third = std::make_shared<Counting>();
+  percentages.clear();
+  ASSERT_TRUE(
+      client.DownloadFileAsync(server_.Url("/chunked"), third, [&](int p) { percentages.push_back(p); }, {}));
+  ASSERT_TRUE(idle(client));
+  EXPECT_EQ(client.StatusCode(), 200);
+  EXPECT_EQ(third->bytes.load(), kPayload.size());
+  EXPECT_EQ(percentages, std::vector<int>{0});
 }
 
 }  // namespace

@@ -172,8 +172,9 @@ TEST_F(CrossPromoTargetsTest, QuollEventBodyAndItsOneAttempt) {
             std::optional<bool>(false));
   EXPECT_EQ(server_.Requests().size(), before);
 
-  // A server error: one post, never retried, handled; the logged payload has the identifier masked.
-  server_.Script("/api/event", {{500, "no"}});
+  // A server error: one post, never retried, handled; the logged payload, and the answer that echoes it,
+  // have the identifier masked.
+  server_.Script("/api/event", {{500, "refused for " + ids_->answer.Id}});
   EXPECT_EQ(Run([&](auto done) { target->ExecuteImpression(AdUnit::Banner, Ad(), done); }),
             std::optional<bool>(true));
   test::StepFor(engine_, 1.0);
