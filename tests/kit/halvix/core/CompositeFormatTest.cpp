@@ -48,6 +48,9 @@ TEST(CompositeFormatTest, Placeholders) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(CompositeFormat::Format(c.format, c.args), c.expected);
   }
+  // The widest precisions fit whole: E99 writes more than a hundred characters.
+  EXPECT_EQ(CompositeFormat::Format("{0:E99} {1:F99}", {-1.5, 0.25}),
+            "-1.5" + std::string(98, '0') + "E+000 0.25" + std::string(97, '0'));
 }
 
 }  // namespace
