@@ -264,8 +264,9 @@ struct Renderer::Impl {
   GLuint streamVao = 0, streamVbo = 0, streamEbo = 0;
   size_t streamQuads = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
-  // Something was drawn since the last FinishFrame, and the one-pixel target it ends with.
-  bool drew = false;
+  // Something was drawn since the last FinishFrame; the driver still holds the last drawing; the
+  // one-pixel target that takes its place.
+  bool drew = false, stale = false;
   GLuint idleFbo = 0, idleColor = 0;
   int shadowSize = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -293,7 +294,7 @@ struct Renderer::Impl {
       screenValid = false;
       variants.clear();
       idleFbo = idleColor = 0;
-      drew = false;
+      drew = stale = false;
     }
     generation = GraphicsDevice::generation();
     const std::string vertex = BuiltInVertex();
@@ -343,7 +344,7 @@ struct Renderer::Impl {
     if (idleFbo) glDeleteFramebuffers(1, &idleFbo);
     if (idleColor) glDeleteRenderbuffers(1, &idleColor);
     idleFbo = idleColor = 0;
-    drew = false;
+    drew = stale = false;
     glDeleteVertexArrays(1, &streamVao);
     glDeleteBuffers(1, &streamVbo);
     glDeleteBuffers(1, &streamEbo);
@@ -405,11 +406,17 @@ struct Renderer::Impl {
   // runs ahead of the driver's drawing threads, and a software driver then opens another command queue, a
   // megabyte or two it never gives back. And it keeps a queue's last commands (megabytes for a car with
   // its shadows) until it draws into that queue again, which headless may be long. So a frame that drew
-  // waits for it, then draws nothing into a one-pixel target. (In the window the buffer swap waits.)
+  // waits for it, and the first frame after it that draws nothing draws that into a one-pixel target.
+  // (In the window the buffer swap waits.)
   void FinishFrame() {
-    if (!drew) return;
-    drew = false;
-    glFinish();
+    if (drew) {
+      drew = false;
+      stale = true;
+      glFinish();
+      return;
+    }
+    if (!stale) return;
+    stale = false;
     if (!idleFbo) {
       glGenRenderbuffers(1, &idleColor);
       glBindRenderbuffer(GL_RENDERBUFFER, idleColor);

@@ -1,5 +1,6 @@
 #include "kit/halvix/core/CompositeFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -220,10 +221,11 @@ void CompositeFormat::AppendValue(std::string& out, const FormatArg& arg, std::s
       return;
     case 'E':
     case 'e': {
-      char buf[64];
+      // Room for a sign, 99 decimals and the exponent; a longer text would be cut, never read past the end.
+      char buf[128];
       int n =
           std::snprintf(buf, sizeof buf, letter == 'E' ? "%.*E" : "%.*e", precision < 0 ? 6 : precision, v);
-      std::string s(buf, n > 0 ? n : 0);
+      std::string s(buf, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buf) - 1)));
       // Three exponent digits, as the invariant culture writes them.
       size_t e = s.find_first_of("eE");
       if (e != std::string::npos && e + 2 < s.size()) {

@@ -437,8 +437,10 @@ TEST(RendererTest, HeadlessDrawingLeavesTheDriverHoldingNothingOfIt) {
   const int64_t settled = Memory::HeapInUse();
   engine.Run(40);
   EXPECT_LT(Memory::HeapInUse() - settled, 512 * 1024) << "the heap grew over 40 frames of the same drawing";
-  // Drawing nothing lets the driver go of what it still held of the last frame: nothing should be left.
+  // A frame that draws nothing lets the driver go of the last frame's drawing: a drawing of nothing after
+  // it finds nothing more to free.
   cam->SetEnabled(false);
+  engine.Step();
   const int64_t held = Memory::HeapInUse();
   auto tiny = std::make_shared<RenderTexture>(1, 1);
   ASSERT_TRUE(Renderer::Get().ClearTexture(tiny, 0, 0, 0, 0));

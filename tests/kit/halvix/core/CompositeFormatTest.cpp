@@ -29,7 +29,7 @@ TEST(CompositeFormatTest, Placeholders) {
       {"[{0,1}|{0,-1}|{0, 3}]", {""}, "[ | |   ]"},
       {"{0,5x} {0,}", {1}, "{0,5x} {0,}"},
       {"{0:F2} {0:F0} {1:F1}", {3.14159, -0.04}, "3.14 3 0.0"},
-      {"{0:N0} {1:N2}", {1234567, 9876.5}, "1,234,567 9,876.50"},
+      {"{0:N0} {1:N2} {1:N}", {1234567, 9876.5}, "1,234,567 9,876.50 9,876.50"},
       {"{0:D5} {1:D3}", {42, -7}, "00042 -007"},
       {"{0:X} {0:x8}", {255}, "FF 000000ff"},
       {"{0:P1} {0:P0}", {0.256}, "25.6 % 26 %"},
@@ -48,6 +48,9 @@ TEST(CompositeFormatTest, Placeholders) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(CompositeFormat::Format(c.format, c.args), c.expected);
   }
+  // The widest precisions fit whole: E99 writes more than a hundred characters.
+  EXPECT_EQ(CompositeFormat::Format("{0:E99} {1:F99}", {-1.5, 0.25}),
+            "-1.5" + std::string(98, '0') + "E+000 0.25" + std::string(97, '0'));
 }
 
 }  // namespace

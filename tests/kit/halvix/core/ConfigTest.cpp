@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "kit/halvix/core/Exceptions.h"
 #include "kit/halvix/core/Json.h"
 #include "kit/halvix/core/JsonHttpContent.h"
+#include "kit/halvix/core/JsonTraits.h"
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/PropertyTree.h"
 #include "kit/halvix/core/ServicesFacadeConfigNode.h"
@@ -226,6 +228,17 @@ TEST_F(JsonSerializerTest, ReadsLeniently) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(Json::DeserializeFromString<Record>(R"({"numbers": "not a list"})"));
   EXPECT_FALSE(Json::DeserializeFromString<Record>(R"({"inner": {"count": 1.5}})"));
+  EXPECT_FALSE(Json::DeserializeFromString<Record>(R"({"enabled": "xrue"})"));  // every letter counts
+  EXPECT_FALSE(Json::DeserializeFromString<Record>(R"({"ratio": "0.25x"})"));   // the whole text a number
+  // A map takes an object (null empties it); the entries that fit are kept.
+  using MapTraits = JsonTraits<std::map<std::string, int>>;
+  std::map<std::string, int> map{{"old", 1}};
+  EXPECT_FALSE(MapTraits::FromJson(gm::Json::array(), map));
+  EXPECT_EQ(map, (std::map<std::string, int>{{"old", 1}}));
+  EXPECT_FALSE(MapTraits::FromJson(gm::Json::parse(R"({"a": 2, "b": [3]})"), map));
+  EXPECT_EQ(map, (std::map<std::string, int>{{"a", 2}}));
+  EXPECT_TRUE(MapTraits::FromJson(gm::Json(), map));
+  EXPECT_TRUE(map.empty());
   EXPECT_EQ(Json::Escape("a\"b\\c\n"), "a\\\"b\\\\c\\n");
   EXPECT_EQ(Json::Enquote("q"), "\"q\"");
 }

@@ -25,6 +25,27 @@ TEST(ConsoleWritersTest, WriteStraightToTheConsole) {
   EXPECT_EQ(lines[3].text, "1.5, a");  // the buffer starts empty on every call
   EXPECT_EQ(lines[4].level, gm::LogLevel::Warning);
   EXPECT_EQ(lines[4].text, "");
+
+  // Every level of the plain writer, formatted or not.
+  struct Case {
+    void (*write)();
+    gm::LogLevel level;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[] { Tarnwick::Utils::Log::Info("i"); }, gm::LogLevel::Info, "i"},
+      {[] { Tarnwick::Utils::Log::Error("e"); }, gm::LogLevel::Error, "e"},
+      {[] { Tarnwick::Utils::Log::WarningFormat("w{0}", 1); }, gm::LogLevel::Warning, "w1"},
+      {[] { Tarnwick::Utils::Log::ErrorFormat("e{0}{1}", 2, 'x'); }, gm::LogLevel::Error, "e2x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t before = console.Lines().size();
+    c.write();
+    ASSERT_EQ(console.Lines().size(), before + 1);
+    EXPECT_EQ(console.Lines().back().level, c.level);
+    EXPECT_EQ(console.Lines().back().text, c.text);
+  }
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ class Recorder : public gm::Component {
  public:
   std::string tag;
   int fired = 0;
+  int others = 0;
   void Fire() { ++fired; }
+  void Other() { ++others; }
 
  protected:
   void OnUpdate() override { journal->push_back(tag + ".update"); }
@@ -133,6 +135,7 @@ TEST_F(FrameHostServiceTest, GameTimeStopsWithTheTimeScaleRealTimeDoesNot) {
 
 TEST_F(FrameHostServiceTest, CancelStopsTheCallAndASecondCancelWarns) {
   auto* r = AddRecorder("r");
+  host_.InvokeAfter(r, &Recorder::Other, 0.5f);  // another method of the same target is not cancelled
   host_.InvokeAfter(r, &Recorder::Fire, 0.5f);
   host_.CancelInvokeAfter(r, &Recorder::Fire);
   EXPECT_EQ(console_.Count(gm::LogLevel::Warning), 0u);
@@ -141,6 +144,7 @@ TEST_F(FrameHostServiceTest, CancelStopsTheCallAndASecondCancelWarns) {
   EXPECT_EQ(console_.Lines().back().text, "Could not find delegate. Impossible to cancel invokation.");
   engine_.Run(120);
   EXPECT_EQ(r->fired, 0);
+  EXPECT_EQ(r->others, 1);
   EXPECT_EQ(host_.PendingDelays(CallbackKey::Of(r, &Recorder::Fire)), 0u);
 }
 

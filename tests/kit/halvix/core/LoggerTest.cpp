@@ -12,6 +12,7 @@
 #include "kit/halvix/core/Log.h"
 #include "kit/halvix/core/Logger.h"
 #include "kit/halvix/core/LoggerConfiguratorConfigNode.h"
+#include "platform/core/Object.h"
 #include "support/CapturingOutput.h"
 #include "support/ConsoleCapture.h"
 
@@ -27,6 +28,10 @@ struct Banner {
     return Halvix::Log::CanDisplayLog(config, severity);
   }
   static void Warn() { Halvix::Log::Warning("banner warning"); }
+  static void WarnAbout(const gm::Object& o) { Halvix::Log::Warning("about", &o); }
+  static void WarnAbout(const gm::Object& o, int priority) {
+    Halvix::Log::Warning("about, urgent", priority, &o);
+  }
   static void Numbered(Logger& logger, int n) { logger.Log("n" + std::to_string(n), 0, Severity::Warning); }
 };
 }  // namespace Halvix::CrossPromo
@@ -362,6 +367,21 @@ TEST(CallerCategoriesTest, FromSignatures) {
   EXPECT_TRUE(cats.Contains("Halvix.CrossPromo"));
   EXPECT_FALSE(cats.Contains("Halvix.Cross"));
   EXPECT_FALSE(cats.Contains("Halvix.CrossPromX"));  // as long as a level, other text
+}
+
+// A context object changes nothing about the priority: none given is 0.
+TEST_F(LoggerTest, GlobalLogWithAContextKeepsItsPriority) {
+  auto config = std::make_shared<TestOutputConfig>();
+  config->categories = std::vector<CategoryConfig>{Rule("Halvix", Severity::All, 1)};
+  config->disableBuiltIn = false;
+  Halvix::Log::AddConfig(config);
+  gm::Object context;
+  Halvix::CrossPromo::Banner::WarnAbout(context);
+  Halvix::CrossPromo::Banner::WarnAbout(context, 1);
+  auto out = std::dynamic_pointer_cast<CapturingOutput>(Halvix::Log::Instance()->OutputOf(config.get()));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->Messages(), (std::vector<std::string>{"about, urgent"}));
+  Halvix::Log::RemoveConfig(config);
 }
 
 TEST_F(LoggerTest, GlobalLogTakesCategoriesFromEachCallSite) {
