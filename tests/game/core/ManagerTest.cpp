@@ -119,6 +119,17 @@ TEST_F(ManagerTest, AnEmptyGarageStartsWithoutAnErrorAndTheCameraAtRest) {
   EXPECT_FALSE(Manager::CameraAnimating);
 }
 
+// A catalogue car whose model cannot be made: the car it replaces is gone at once, not at the frame's end.
+TEST_F(ManagerTest, ACarWithoutAModelLeavesNoCarBehind) {
+  ObjectData ghost;
+  ghost.name = "ghost";
+  config->objects.push_back(ghost);
+  Start();
+  ASSERT_NE(Manager::RepairableObject(), nullptr);
+  Manager::LoadObject(static_cast<int>(config->objects.size()) - 1);
+  EXPECT_EQ(Manager::RepairableObject(), nullptr);
+}
+
 TEST_F(ManagerTest, LockedPhasesAreSkipped) {
   struct Case {
     int car;

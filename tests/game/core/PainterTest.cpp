@@ -104,6 +104,27 @@ TEST_F(PickTest, TheCountCarriesFromTheVerticalSearchIntoTheDiagonalOne) {
   EXPECT_FLOAT_EQ(picked.y, (kOffset + 25) / 128.0f * 1080.0f);
 }
 
+// The outermost columns and rows of the silhouette are searched like any other.
+TEST_F(PickTest, TheSilhouettesEdgeTexelsAreSearchedToo) {
+  struct Case {
+    const char* name;
+    int x, y;    // touched texel
+    int cx, cy;  // the car texel picked
+  } cases[] = {{"left column", 0, 120, 0, 100},
+               {"right column", 127, 120, 127, 100},
+               {"bottom row", 40, 120, 40, 0},
+               {"top row", 40, 10, 40, 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    painter->Silhouette().Fill(gm::Color(0, 0, 0, 0));
+    Opaque(c.cx, c.cy);
+    if (c.y <= 64) Opaque(c.cx, c.cy - 1);  // the lower half takes the second texel met
+    gm::Vector3 picked = painter->PickPoint(ScreenOf(c.x, c.y));
+    EXPECT_FLOAT_EQ(picked.x, c.cx / 128.0f * 1080.0f);
+    EXPECT_FLOAT_EQ(picked.y, (kOffset + c.cy) / 128.0f * 1080.0f);
+  }
+}
+
 TEST_F(PickTest, WithoutTheCarInSightTheToolStaysWhereItIs) {
   gm::Vector3 at = ScreenOf(20, 10);
   EXPECT_EQ(painter->PickPoint(at), at);
@@ -203,6 +224,13 @@ TEST_F(PainterTest, HoldingOnTheCarPolishesTheVerticesUnderTheToolOnly) {
   EXPECT_GT(car->StagePrecision, 0.0f);
   // The busy frames gave pulses and dust.
   EXPECT_GT(Haptics::PulseCount(), pulses);
+  // A normal under the tool turned off along the other two axes is set back in one frame.
+  const std::vector<int> under = Near(target, radius * 0.5f);
+  ASSERT_FALSE(under.empty());
+  const size_t v = static_cast<size_t>(under.front());
+  m.normals[v] = m.defaultNormals[v] + gm::Vector3(0, 0.5f, 0.5f);
+  Frames(1);
+  EXPECT_EQ(m.normals[v], m.defaultNormals[v]);
 }
 
 // The fader in front of the camera would make the silhouette solid; it is drawn once the fade is over.

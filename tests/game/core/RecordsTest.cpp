@@ -186,12 +186,13 @@ TEST_F(Records, TheCatalogueRejectsBadInputWithAReason) {
       {R"({"wheelsCount": 0})", "wheelsCount"},
       {R"({"expThresholds": [1000, 900]})", "ascending"},
       {R"({"rustColors": ["brown"]})", "colours are"},
-      {R"({"powerCurves": [[[1000, 0.2]]]})", "at least two"},
+      {R"({"powerCurves": [[[1000, 0.2]]]})", "catalogue power curve 0: needs at least two"},
       {R"({"objects": [{"name": "a", "value": 1, "takings": 1}, {"name": "a", "value": 2, "takings": 2}]})",
        "used twice"},
-      {R"({"objects": [{"name": "a", "value": "cheap", "takings": 1}]})", "'value' must be an integer"},
+      {R"({"objects": [{"name": "a", "value": "cheap", "takings": 1}]})",
+       "catalogue car 0: 'value' must be an integer"},
       {R"({"objects": [{"name": "a", "value": 1, "takings": 1, "dailyExclusive": true}]})", "dailyCarData"},
-      {R"({"colors": [{"value": "#FFFFFF", "type": "Glossy"}]})", "Glossy"},
+      {R"({"colors": [{"value": "#FFFFFF", "type": "Glossy"}]})", "catalogue colour 0: paint type 'Glossy'"},
   };
   for (const Case& c : cases) {
     gm::Json json = gm::Json::parse(TestCatalogue());
@@ -199,6 +200,13 @@ TEST_F(Records, TheCatalogueRejectsBadInputWithAReason) {
     std::string error;
     EXPECT_EQ(Config::FromJson(json, error), nullptr) << c.edit;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.edit << " -> " << error;
+  }
+  // The smallest wheel count is taken.
+  {
+    gm::Json json = gm::Json::parse(TestCatalogue());
+    json.merge_patch(gm::Json::parse(R"({"wheelsCount": 1})"));
+    std::string error;
+    EXPECT_NE(Config::FromJson(json, error), nullptr) << error;
   }
 
   // A broken file gives an empty catalogue and an error line naming the file and the cause, not a crash; so

@@ -110,31 +110,43 @@ TEST_F(CarTest, EveryVertexIsInItsCornerListAndAboveTheRoofHeightAlsoInTheRoofLi
 
 // The grid finds exactly the vertices that testing every vertex finds, wherever the sphere lies.
 TEST_F(CarTest, SelectionThroughTheGridEqualsTestingEveryVertex) {
-  TestCar spec;
-  spec.cells = 24;
-  RepairableObject* car = BuildTestCar(spec);
-  const MeshContainer& m = car->meshes[0];
-  gm::Random::InitState(5);
-  std::vector<std::pair<gm::Vector3, float>> queries = {
-      {{0, 0.8f, 0}, 10.0f}, {{-0.9f, 0.2f, -2}, 0.35f}, {{5, 5, 5}, 0.5f},   {{0.9f, 1.4f, 2}, 0.0f},
-      {{0, 0.8f, 0}, -0.5f}, {{-0.9f, 0.8f, 0.5f}, NAN}, {{NAN, 0, 0}, 1.0f}, {{-3, 0.8f, 0}, 2.1f}};
-  for (int i = 0; i < 300; ++i)
-    queries.push_back({gm::Vector3(gm::Random::Range(-1.5f, 1.5f), gm::Random::Range(-0.2f, 1.8f),
-                                   gm::Random::Range(-2.5f, 2.5f)),
-                       gm::Random::Range(0.0f, 0.8f)});
-  // Exactly on vertices and at exactly a vertex's distance.
-  queries.push_back({m.worldVertices[17], 0.0f});
-  queries.push_back({m.worldVertices[40], gm::Vectors::Distance(m.worldVertices[40], m.worldVertices[41])});
-  size_t found = 0;
-  for (const auto& [center, radius] : queries) {
-    std::vector<int> grid, scan;
-    m.Select(center, radius, grid);
-    m.SelectByScan(center, radius, scan);
-    std::sort(grid.begin(), grid.end());
-    ASSERT_EQ(grid, scan) << center.x << "," << center.y << "," << center.z << " r " << radius;
-    found += scan.size();
+  // A box whose sides are whole cells (vertices on cell borders) and one whose sides are not.
+  for (const gm::Vector3 half : {gm::Vector3(0.9f, 0.6f, 2.0f), gm::Vector3(0.913f, 0.617f, 2.03f)}) {
+    SCOPED_TRACE(half.y);
+    TestCar spec;
+    spec.half = half;
+    spec.cells = 24;
+    RepairableObject* car = BuildTestCar(spec);
+    const MeshContainer& m = car->meshes[0];
+    gm::Random::InitState(5);
+    std::vector<std::pair<gm::Vector3, float>> queries = {
+        {{0, 0.8f, 0}, 10.0f}, {{-0.9f, 0.2f, -2}, 0.35f}, {{5, 5, 5}, 0.5f},   {{0.9f, 1.4f, 2}, 0.0f},
+        {{0, 0.8f, 0}, -0.5f}, {{-0.9f, 0.8f, 0.5f}, NAN}, {{NAN, 0, 0}, 1.0f}, {{-3, 0.8f, 0}, 2.1f}};
+    for (int i = 0; i < 300; ++i)
+      queries.push_back({gm::Vector3(gm::Random::Range(-1.5f, 1.5f), gm::Random::Range(-0.2f, 1.8f),
+                                     gm::Random::Range(-2.5f, 2.5f)),
+                         gm::Random::Range(0.0f, 0.8f)});
+    // Exactly on vertices and at exactly a vertex's distance.
+    queries.push_back({m.worldVertices[17], 0.0f});
+    queries.push_back({m.worldVertices[40], gm::Vectors::Distance(m.worldVertices[40], m.worldVertices[41])});
+    // On the outermost vertices, which lie in the grid's last and first cells of each axis.
+    for (int axis = 0; axis < 3; ++axis) {
+      auto less = [axis](const gm::Vector3& a, const gm::Vector3& b) { return a[axis] < b[axis]; };
+      auto [low, high] = std::minmax_element(m.worldVertices.begin(), m.worldVertices.end(), less);
+      queries.push_back({*low, 0.0f});
+      queries.push_back({*high, 0.0f});
+    }
+    size_t found = 0;
+    for (const auto& [center, radius] : queries) {
+      std::vector<int> grid, scan;
+      m.Select(center, radius, grid);
+      m.SelectByScan(center, radius, scan);
+      std::sort(grid.begin(), grid.end());
+      ASSERT_EQ(grid, scan) << center.x << "," << center.y << "," << center.z << " r " << radius;
+      found += scan.size();
+    }
+    EXPECT_GT(found, 1000u);
   }
-  EXPECT_GT(found, 1000u);
 }
 
 // ---- rusting ----

@@ -134,6 +134,30 @@ TEST_F(ReplacerTest, TheDrillTakesEachScrewOutWhileHeldAndAReleaseLeavesTheScrew
   EXPECT_EQ(rimsAttached, 0);
 }
 
+// Held, a screw eases out towards a point 0.17 wheel scales out of its seat: each frame it goes a fixed share
+// of what is left, so three steps in a row show where it is heading.
+TEST_F(ReplacerTest, AScrewEasesOutTowardsAPointASixthOfAWheelScaleOut) {
+  Frames(1);
+  Wheel& wheel = car->wheels[0];
+  const float s = wheel.scale;
+  const float seated = Outward(wheel, wheel.screws[0]);
+  Hold(true);
+  std::vector<float> out;
+  ASSERT_TRUE(RunUntil([&] {
+    out.push_back(Outward(wheel, wheel.screws[0]));
+    return replacer->index() == 1;
+  }));
+  // The first three steps once the drill has reached the screw.
+  size_t i = 0;
+  while (i < out.size() && out[i] <= seated + 1e-6f) ++i;
+  ASSERT_LT(i + 4, out.size());
+  const float d1 = out[i + 1] - out[i], d2 = out[i + 2] - out[i + 1];
+  ASSERT_GT(d2, 0.0f);
+  const float share = 1 - d2 / d1;
+  ASSERT_GT(share, 0.0f);
+  EXPECT_NEAR(out[i] + d1 / share - seated, 0.17f * s, 0.002f);
+}
+
 TEST_F(ReplacerTest, ReleasedScrewsFallWithPhysicsAndGoWithTheOldWheel) {
   Frames(1);
   Wheel& wheel = car->wheels[0];

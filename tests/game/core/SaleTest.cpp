@@ -12,9 +12,11 @@
 #include "game/core/CameraContainer.h"
 #include "game/core/ColorContainer.h"
 #include "game/core/Config.h"
+#include "game/core/Layers.h"
 #include "game/core/Manager.h"
 #include "game/core/Parameter.h"
 #include "game/core/Reward.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Random.h"
 #include "platform/files/AppFolders.h"
 #include "platform/math/Mathf.h"
@@ -170,6 +172,39 @@ TEST_F(SaleTest, ToolsUnlockOneASaleDynamometerFirst) {
   Manager::SellObject(false);
   EXPECT_EQ(Manager::ToolCount().Value(), 3);
   EXPECT_FALSE(Manager::DrillUnlocked().Value());
+}
+
+// Garages 2 and 3 are lit as the dynamometer is, at start and after a run on it; garage 1 gets the rig's
+// own light back. Experience thresholds are 1000, 2500, 4500 and 7000.
+TEST_F(SaleTest, GaragesTwoAndThreeAreLitAsTheDynamometerAlsoAfterARunOnIt) {
+  Start(2);
+  Frames(2);
+  ASSERT_NE(Manager::Camera()->Light(), nullptr);
+  const uint32_t authored = Manager::Camera()->Light()->cullingMask();
+  const uint32_t dyno = gm::LayerMask::Bit(Layers::Default()) | gm::LayerMask::Bit(Layers::Shadow()) |
+                        gm::LayerMask::Bit(Layers::Tool());
+  ASSERT_NE(authored, dyno);
+  struct Case {
+    int exp, level;
+    bool dynoLit;
+  } cases[] = {{1200, 1, false}, {2600, 2, true}, {4600, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    gm::PreferenceStore::Instance().SetInt("exp", c.exp);
+    Restart(2);
+    Frames(2);
+    ASSERT_EQ(Manager::Level(), c.level);
+    gm::Light* light = Manager::Camera()->Light();
+    const uint32_t wanted = c.dynoLit ? dyno : authored;
+    EXPECT_EQ(light->cullingMask(), wanted);
+    Manager::LoadDynamometer();
+    Frames(2);
+    EXPECT_EQ(light->cullingMask(), dyno);
+    Manager::UnloadDynamometer();
+    Frames(2);
+    EXPECT_EQ(light->cullingMask(), wanted);
+    EXPECT_EQ(light->shadows() == gm::LightShadows::None, c.dynoLit);
+  }
 }
 
 // Experience thresholds are 1000, 2500, 4500 and 7000.

@@ -11,6 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/MediationSdk.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Gearmend {
 namespace {
@@ -344,6 +345,14 @@ TEST_F(ServicesTest, TheStartUpWindowWaitsForThePrivacyAnswer) {
   StartLoading* loading = StartLoading::Build();
   Seconds(0.1);
   EXPECT_TRUE(loading->windowShown());
+  // Its backdrop hides the whole screen.
+  gm::SceneObject* back = gm::SceneObject::Find("StartLoadingBackground");
+  ASSERT_NE(back, nullptr);
+  auto* backRect = dynamic_cast<gm::RectTransform*>(&back->transform());
+  auto* windowRect = dynamic_cast<gm::RectTransform*>(back->transform().parent());
+  ASSERT_TRUE(backRect && windowRect);
+  EXPECT_EQ(backRect->rect().size(), windowRect->rect().size());
+  EXPECT_GT(backRect->rect().width, 0);
   consent->Answer(ConsentLink::AdvertisingIdentifier, ConsentLink::Granted);
   EXPECT_TRUE(loading->windowShown());
   consent->Answer(ConsentLink::PrivacyPolicy, ConsentLink::Denied);

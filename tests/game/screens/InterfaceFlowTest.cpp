@@ -181,6 +181,20 @@ TEST_F(InterfaceFlowTest, AWholeCarGoesThroughItsPanelsInOrderIncludingQualityCo
   EXPECT_EQ(UserInterface::ScreensShown(), expected);
 }
 
+// The loading cover over a video's wait: it says when it is up, and goes again when asked.
+TEST_F(InterfaceFlowTest, TheLoadingCoverComesAndGoes) {
+  Start(0, 0, 2);
+  int appeared = 0;
+  ui->ShowLoading([&] { ++appeared; });
+  ASSERT_TRUE(WaitShown("loading"));
+  Frames(2);
+  EXPECT_EQ(appeared, 1);
+  ui->HideLoading();
+  Frames(60);
+  gm::SceneObject* cover = gm::UiEvents::FindElement("loading");
+  EXPECT_TRUE(!cover || gm::PanelGroup::EffectiveAlpha(*cover) < 0.001f);
+}
+
 TEST_F(InterfaceFlowTest, ALevelUpDuringTheToolPanelShowsTheLevelPanelWithGoAndLoadsTheNextGarage) {
   Start(0, 1, 2, 990);  // the sale crosses the first level (1000) and unlocks the dynamometer
   Manager::OnLevelUp.Subscribe([this] { ++levelUps; });

@@ -11,7 +11,9 @@
 #include "game/screens/InterfaceBuilder.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEvents.h"
 
 namespace Gearmend::test {
 namespace {
@@ -53,6 +55,15 @@ class InterfaceLayoutTest : public GameFixture {
 
 TEST_F(InterfaceLayoutTest, EveryCaptionFitsItsBox) {
   EXPECT_GT(ExpectCaptionsFit(root->sceneObject()), 50);  // the captions, titles and figures of every panel
+}
+
+// The coins display is not a button: a finger on it reaches the touch surface and works the car.
+TEST_F(InterfaceLayoutTest, TheCoinsDisplayLetsTouchesThrough) {
+  gm::Vector2 centre;
+  ASSERT_TRUE(gm::UiEvents::CenterOf("coinsContainer", centre));
+  for (gm::Graphic* g : gm::UiEvents::Get().RaycastAll(centre))
+    for (gm::Transform* t = &g->transform(); t; t = t->parent())
+      EXPECT_NE(t->sceneObject().Name(), "coinsContainer") << g->sceneObject().Name() << " takes the touch";
 }
 
 TEST_F(InterfaceLayoutTest, ElementsOnTheScreenTogetherDoNotCoverEachOther) {

@@ -41,9 +41,12 @@ inline int ExpectCaptionsFit(gm::SceneObject& under) {
     if (l->wrap())
       EXPECT_LE(l->preferredHeight(), rt->rect().height + 2)
           << l->sceneObject().Name() << " \"" << l->text() << "\" is taller than its box";
-    else
+    else {
       EXPECT_LE(l->preferredWidth(), rt->rect().width + 2)
           << l->sceneObject().Name() << " \"" << l->text() << "\" is wider than its box";
+      EXPECT_LE(l->fontSize(), rt->rect().height + 2)
+          << l->sceneObject().Name() << " \"" << l->text() << "\" is taller than its box";
+    }
   }
   return checked;
 }
