@@ -415,6 +415,7 @@ TEST_F(CoreTest, ShutDownStopsTheKitAndRemovesItsObjects) {
   EXPECT_FALSE(Core::IsShuttingDown());
   EXPECT_TRUE(Core::Services().empty());
   EXPECT_EQ(stopped, (std::vector<std::string>{"Tests.SvcD"}));
+  EXPECT_TRUE(console_.Contains(gm::LogLevel::Info, "Deinitialize service of type 'Tests.SvcD'"));
   EXPECT_EQ(gm::SceneObject::Find("NativeProxyParent"), nullptr);
   EXPECT_EQ(Start(), 1);  // and it can start again
 }

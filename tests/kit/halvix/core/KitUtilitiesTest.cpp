@@ -10,6 +10,8 @@
 #include "kit/halvix/core/NativeProxyUtility.h"
 #include "kit/halvix/core/Performance.h"
 #include "kit/halvix/core/ReflectionUtility.h"
+#include "kit/halvix/core/TypeBuilder.h"
+#include "kit/halvix/core/TypeRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/files/AppFolders.h"
 #include "platform/scene/Scene.h"
@@ -70,6 +72,11 @@ TEST(ApplicationTest, PathsFollowTheFoldersOfTheRun) {
   EXPECT_EQ(Application::PersistentDataPath(), data.path().string());
   EXPECT_EQ(Application::StreamingAssetsPath(), gm::AppFolders::Assets().string());
   EXPECT_TRUE(Application::IsBatchMode());
+  {
+    gm::Engine next;  // set before anything was read: the value set stays
+    Application::SetIsBatchMode(false);
+    EXPECT_FALSE(Application::IsBatchMode());
+  }
 }
 
 TEST(ReflectionUtilityTest, FindsKitClassesByName) {
@@ -85,6 +92,13 @@ TEST(ReflectionUtilityTest, FindsKitClassesByName) {
   EXPECT_FALSE(ReflectionUtility::CreateInstance<IService>("Halvix.CoreService"));  // abstract
   auto services = ReflectionUtility::GetInheritingTypes<IService>();
   EXPECT_NE(std::find(services.begin(), services.end(), host), services.end());
+  // A renamed class is found by its former name too, and only by its names.
+  struct Renamed {};
+  TypeBuilder<Renamed>("Tests.Renamed").FormerName("Tests.OldName");
+  EXPECT_EQ(TypeRegistry::Find("Tests.OldName"), TypeRegistry::Find("Tests.Renamed"));
+  EXPECT_NE(TypeRegistry::Find("Tests.OldName"), nullptr);
+  EXPECT_EQ(TypeRegistry::Find("Tests.OtherName"), nullptr);
+  TypeRegistry::Unregister("Tests.Renamed");
 }
 
 TEST(CoreOnLoadTest, StartsWhenThePackagedConfigurationSaysSo) {
