@@ -195,6 +195,19 @@ TEST_F(InterfaceFlowTest, TheLoadingCoverComesAndGoes) {
   EXPECT_TRUE(!cover || gm::PanelGroup::EffectiveAlpha(*cover) < 0.001f);
 }
 
+// A message pop-up shows its texts and goes at a tap on its button.
+TEST_F(InterfaceFlowTest, APopUpShowsItsTextsAndItsButtonClosesIt) {
+  Start(0, 0, 2);
+  ui->ShowPopUp("NO VIDEO", "Try again later.", "OK");
+  ASSERT_TRUE(WaitShown("popUp"));
+  EXPECT_EQ(Text("popUp/title"), "NO VIDEO");
+  EXPECT_EQ(Text("popUp/message"), "Try again later.");
+  ASSERT_TRUE(Tap("popUp/button"));
+  Frames(60);
+  gm::SceneObject* pop = gm::UiEvents::FindElement("popUp");
+  EXPECT_TRUE(!pop || gm::PanelGroup::EffectiveAlpha(*pop) < 0.001f);
+}
+
 TEST_F(InterfaceFlowTest, ALevelUpDuringTheToolPanelShowsTheLevelPanelWithGoAndLoadsTheNextGarage) {
   Start(0, 1, 2, 990);  // the sale crosses the first level (1000) and unlocks the dynamometer
   Manager::OnLevelUp.Subscribe([this] { ++levelUps; });

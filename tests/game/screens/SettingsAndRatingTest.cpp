@@ -90,6 +90,20 @@ TEST_F(SettingsTest, TheGearSlidesThePanelOutAndBack) {
   EXPECT_NEAR(PanelAt().y, settings->hiddenPosition.y, 1e-3f);
 }
 
+// Opened again while it closes: the opening wins, and the closing's end does not switch the panel off.
+TEST_F(SettingsTest, OpeningWhileThePanelClosesKeepsItOut) {
+  Start();
+  settings->Show();
+  Frames(100);
+  settings->Hide();
+  Frames(10);
+  settings->Show();
+  Frames(150);
+  EXPECT_TRUE(Visible("settingsPanel"));
+  EXPECT_NEAR(PanelAt().y, settings->shownPosition.y, 1e-3f);
+  EXPECT_NEAR(settings->labels[0]->localPosition().x, settings->labelShownPosition.x, 1e-3f);
+}
+
 // The vibration switch shows its "on" mark exactly while vibrations are on; a tap turns them over and the
 // store keeps the choice.
 TEST_F(SettingsTest, TheVibrationSwitchTurnsVibrationsOverAndKeepsIt) {
