@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
@@ -27,6 +28,14 @@ uint64_t Tick() {
 }  // namespace
 
 Transform::Transform() : stamp_(Tick()) {}
+
+Transform::Transform(bool isRect) : stamp_(Tick()), isRect_(isRect) {}
+
+void Transform::SetLocalPositionIfChanged(const Vector3& p) {
+  if (std::memcmp(&p, &localPosition_, sizeof p) == 0) return;
+  localPosition_ = p;
+  Touch();
+}
 
 Transform::~Transform() = default;
 

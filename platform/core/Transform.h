@@ -83,7 +83,15 @@ class Transform : public Component {
   // pose (relative to upTo) depends on.
   uint64_t changeStamp(const Transform* upTo = nullptr) const;
 
+  // Whether this is an interface rectangle (RectTransform), so per-frame walks need no dynamic_cast.
+  bool isRect() const { return isRect_; }
+
  protected:
+  explicit Transform(bool isRect);
+  // Sets the local position only when it differs bit for bit, so an unchanged pose keeps its stamp and
+  // the caches that compare stamps stay valid.
+  void SetLocalPositionIfChanged(const Vector3& p);
+
   // Subclasses (UI rects) copy their own fields when one replaces another.
   virtual void CopyFrom(const Transform& other);
 
@@ -99,6 +107,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t stamp_;
+  bool isRect_ = false;
 };
 
 }  // namespace gm

@@ -16,7 +16,7 @@ RectTransform& RectTransform::Create(std::string name, Transform* parent) {
 
 void RectTransform::CopyFrom(const Transform& other) {
   Transform::CopyFrom(other);
-  if (auto* r = dynamic_cast<const RectTransform*>(&other)) {
+  if (auto* r = Of(&other)) {
     anchorMin_ = r->anchorMin_;
     anchorMax_ = r->anchorMax_;
     pivot_ = r->pivot_;
@@ -29,7 +29,7 @@ void RectTransform::CopyFrom(const Transform& other) {
 }
 
 Vector2 RectTransform::ParentSize() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->size();
+  if (auto* p = Of(parent())) return p->size();
   return {0, 0};
 }
 
@@ -49,7 +49,7 @@ void RectTransform::Sync() {
 }
 
 void RectTransform::Refresh() {
-  const auto* p = dynamic_cast<const RectTransform*>(parent());
+  const RectTransform* p = Of(parent());
   Place(p != nullptr, p ? p->rect() : Rect{});
 }
 
@@ -66,7 +66,7 @@ void RectTransform::Place(bool underRect, const Rect& parentRect) {
   Vector3 lp = localPosition();
   lp.x = ref.x + anchored_.x;
   lp.y = ref.y + anchored_.y;
-  SetLocalPosition(lp);
+  SetLocalPositionIfChanged(lp);
   lastLocal_ = lp;
   lastRef_ = ref;
   placed_ = true;
@@ -74,7 +74,7 @@ void RectTransform::Place(bool underRect, const Rect& parentRect) {
   Vector2 s = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
   Rect own{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
   for (int i = 0; i < childCount(); ++i)
-    if (auto* c = dynamic_cast<RectTransform*>(GetChild(i))) c->Place(true, own);
+    if (RectTransform* c = Of(GetChild(i))) c->Place(true, own);
 }
 
 Vector2 RectTransform::anchoredPosition() {

@@ -12,6 +12,15 @@ namespace gm {
 // Moving it through the Transform API is kept: the anchored position follows at the next layout.
 class RectTransform : public Transform {
  public:
+  RectTransform() : Transform(true) {}
+  // The transform as a rectangle, or null when it is a plain transform (a flag check, no dynamic_cast).
+  static RectTransform* Of(Transform* t) {
+    return t && t->isRect() ? static_cast<RectTransform*>(t) : nullptr;
+  }
+  static const RectTransform* Of(const Transform* t) {
+    return t && t->isRect() ? static_cast<const RectTransform*>(t) : nullptr;
+  }
+
   // An object with a rectangle, under parent.
   static RectTransform& Create(std::string name, Transform* parent = nullptr);
 

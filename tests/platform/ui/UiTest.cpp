@@ -375,5 +375,68 @@ TEST(UiTest, KeptCanvasesComeOutAsAWalkOfTheSceneFindsThem) {
   EXPECT_EQ(engine.System<CanvasSystem>().RootCanvases(), (std::vector<Canvas*>{cinner, cc}));
 }
 
+// What a walk of the scene finds by name: the first object in a depth-first walk from the roots through
+// active, living objects; an interface element must also have a rectangle and sit under the path's
+// ancestors.
+SceneObject* WalkFind(SceneObject* o, const std::string& name, bool element) {
+  if (!o->activeSelf() || o->IsDestroyed()) return nullptr;
+  if (o->Name() == name && (!element || o->transform().isRect())) return o;
+  for (int i = 0; i < o->ChildCount(); ++i)
+    if (SceneObject* f = WalkFind(o->Child(i), name, element)) return f;
+  return nullptr;
+}
+SceneObject* Walked(const std::string& name, bool element) {
+  for (SceneObject* root : Engine::Current()->RootObjects())
+    if (SceneObject* f = WalkFind(root, name, element)) return f;
+  return nullptr;
+}
+
+// Lookups by name keep their answers between frames; whatever the scene does, they answer as the walk does.
+TEST(UiTest, KeptLookupsByNameAnswerAsAWalkOfTheSceneDoes) {
+  Engine engine;
+  Canvas* canvas = MakeCanvas();
+  RectTransform& panel = RectTransform::Create("panel", &canvas->transform());
+  RectTransform& first = RectTransform::Create("item", &panel);
+  RectTransform& second = RectTransform::Create("item", &canvas->transform());
+  SceneObject* plain = SceneObject::Create("plain", &canvas->transform());
+  SceneObject* other = SceneObject::Create("other");
+  const std::vector<std::string> names = {"item", "plain", "panel", "other", "renamed"};
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"created", [] {}},
+      {"first inactive", [&] { first.sceneObject().SetActive(false); }},
+      {"first active", [&] { first.sceneObject().SetActive(true); }},
+      {"panel inactive", [&] { panel.sceneObject().SetActive(false); }},
+      {"panel active", [&] { panel.sceneObject().SetActive(true); }},
+      {"first renamed", [&] { first.sceneObject().SetName("renamed"); }},
+      {"second renamed through a component", [&] { second.SetName("renamed"); }},
+      {"names back",
+       [&] {
+         first.sceneObject().SetName("item");
+         second.sceneObject().SetName("item");
+       }},
+      {"second first among siblings", [&] { second.SetAsFirstSibling(); }},
+      {"second moved under other", [&] { second.SetParent(&other->transform()); }},
+      {"other before the canvas", [&] { other->transform().SetAsFirstSibling(); }},
+      {"plain gets a rectangle", [&] { plain->UseTransform<RectTransform>(); }},
+      {"new object named other under the canvas",
+       [&] { SceneObject::Create("other", &canvas->transform())->transform().SetAsFirstSibling(); }},
+      {"second queued for destruction", [&] { SceneObject::Destroy(&second.sceneObject()); }},
+      {"second destroyed", [&] { engine.Step(); }},
+      {"panel destroyed now", [&] { SceneObject::DestroyImmediate(&panel.sceneObject()); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    // Twice: the second answer comes from what the first one kept.
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(UiEvents::FindElement(name), Walked(name, true));
+        EXPECT_EQ(SceneObject::Find(name), Walked(name, false));
+      }
+  }
+  EXPECT_EQ(UiEvents::FindElement("plain"), plain);
+}
+
 }  // namespace
 }  // namespace gm
