@@ -113,6 +113,7 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   t->Attach(this);
   t->created_ = true;
   transform_ = t.get();
+  transform_->MarkLayoutDirty();  // a new rectangle under a laid-out parent still needs placing
   components_[0] = std::move(t);
   LookupChanged();
 }

@@ -41,6 +41,12 @@ Transform::~Transform() = default;
 
 void Transform::Touch() {
   stamp_ = Tick();
+  if (isRect_) MarkLayoutDirty();
+}
+
+void Transform::MarkLayoutDirty() {
+  layoutDirty_ = true;
+  for (Transform* p = parent_; p && !p->layoutDirty_; p = p->parent_) p->layoutDirty_ = true;
 }
 
 uint64_t Transform::changeStamp(const Transform* upTo) const {

@@ -91,6 +91,12 @@ class Transform : public Component {
   // Sets the local position only when it differs bit for bit, so an unchanged pose keeps its stamp and
   // the caches that compare stamps stay valid.
   void SetLocalPositionIfChanged(const Vector3& p);
+  // Layout bookkeeping of interface rectangles: set when this rectangle's pose changes or something under
+  // it does (a touched rectangle marks its parents up to the first already marked one), cleared by the
+  // layout pass once it has placed the subtree, so a pass can skip subtrees nothing has moved in.
+  bool layoutDirty() const { return layoutDirty_; }
+  void ClearLayoutDirty() { layoutDirty_ = false; }
+  void MarkLayoutDirty();
 
   // Subclasses (UI rects) copy their own fields when one replaces another.
   virtual void CopyFrom(const Transform& other);
@@ -108,6 +114,7 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   uint64_t stamp_;
   bool isRect_ = false;
+  bool layoutDirty_ = true;
 };
 
 }  // namespace gm
