@@ -652,6 +652,12 @@ void PhysicsWorld::OnShutdown() {
 }
 
 namespace {
+// Convex shapes take the library's default ray test (a sub-simplex cast): on hulls and boxes it lands
+// closer to the true surface than the GJK cast and costs a fraction of it (RaycastTest measures both).
+unsigned RayFlags(bool hitBackfaces) {
+  return hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
+}
+
 bool RayEnds(const Ray& ray, float maxDistance, btVector3& from, btVector3& to) {
   float len = glm::length(ray.direction);
   if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
@@ -669,8 +675,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
   if (!RayEnds(ray, maxDistance, from, to)) return false;
   impl_->Sync();
   RayCollector rc(layerMask, false, from, to);
-  rc.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest |
-               (hitBackfaces_ ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces));
+  rc.m_flags = RayFlags(hitBackfaces_);
   impl_->world.rayTest(from, to, rc);
   if (rc.hits().empty()) return false;
   hit = rc.hits().front();
@@ -683,8 +688,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   if (!RayEnds(ray, maxDistance, from, to)) return {};
   impl_->Sync();
   RayCollector rc(layerMask, true, from, to);
-  rc.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest |
-               (hitBackfaces_ ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces));
+  rc.m_flags = RayFlags(hitBackfaces_);
   impl_->world.rayTest(from, to, rc);
   std::vector<RaycastHit> hits = std::move(rc.hits());
   std::stable_sort(hits.begin(), hits.end(),
