@@ -70,11 +70,9 @@ std::shared_ptr<BakedMesh> MeshShapeCache::BakeExact(const Mesh& mesh) {
 
 namespace {
 
-// The faces of a computed hull as outward planes. A flat hull has two opposite faces.
+// The faces of a computed hull as planes; the computer winds every face anticlockwise seen from outside, so
+// Newell's normal points out. A flat hull has two opposite faces.
 std::vector<btVector4> HullPlanes(const btConvexHullComputer& hull) {
-  btVector3 middle(0, 0, 0);
-  for (int i = 0; i < hull.vertices.size(); ++i) middle += hull.vertices[i];
-  middle /= static_cast<btScalar>(hull.vertices.size());
   std::vector<btVector4> planes;
   planes.reserve(static_cast<size_t>(hull.faces.size()));
   for (int f = 0; f < hull.faces.size(); ++f) {
@@ -95,7 +93,6 @@ std::vector<btVector4> HullPlanes(const btConvexHullComputer& hull) {
     if (corners < 3 || n.length2() <= 0) return {};
     n.normalize();
     centre /= static_cast<btScalar>(corners);
-    if (n.dot(centre - middle) < 0) n = -n;
     planes.emplace_back(n.x(), n.y(), n.z(), -n.dot(centre));
   }
   return planes;

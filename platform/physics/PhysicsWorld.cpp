@@ -602,13 +602,11 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
   std::vector<RaycastHit> hits_;
 };
 
-enum class HullRay { Miss, Hit, Inside };
-
 // The ray from -> to against a baked hull's faces, each pushed out by the shape's margin: the entering
 // fraction and the world normal there. Exact, where the library's iterative casts can land centimetres
-// off, pass through or stop on the far side. A ray that starts inside is left to the library.
-HullRay RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVector3& to,
-                       btScalar& fraction, btVector3& normal) {
+// off, pass through or stop on the far side. A ray that starts inside misses, as with the library's shapes.
+bool RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVector3& to, btScalar& fraction,
+                    btVector3& normal) {
   const btTransform& world = cs.object->getWorldTransform();
   const btVector3 s = ToBt(cs.scale);
   const btScalar margin = cs.shape->getMargin();
@@ -626,7 +624,7 @@ HullRay RayAgainstHull(const ColliderState& cs, const btVector3& from, const btV
     const btScalar along = n.dot(d);
     const btScalar outside = n.dot(p) + offset;
     if (along == 0) {
-      if (outside > 0) return HullRay::Miss;
+      if (outside > 0) return false;
       continue;
     }
     const btScalar t = -outside / along;
@@ -638,15 +636,14 @@ HullRay RayAgainstHull(const ColliderState& cs, const btVector3& from, const btV
     } else if (t < leave) {
       leave = t;
     }
-    if (enter > leave) return HullRay::Miss;
+    if (enter > leave) return false;
   }
-  if (entering < 0) return leave < 0 ? HullRay::Miss : HullRay::Inside;
+  if (entering < 0) return false;
   const btVector4& plane = planes[static_cast<size_t>(entering)];
   normal = world.getBasis() * (btVector3(plane.x(), plane.y(), plane.z()) / s);
-  if (normal.length2() <= 0) return HullRay::Inside;
   normal.normalize();
   fraction = enter;
-  return HullRay::Hit;
+  return true;
 }
 
 // The broadphase's walk along the ray: hulls of standalone mesh colliders are tested against their
@@ -677,18 +674,11 @@ class RayWalk : public btBroadphaseRayCallback {
           cs->scale.y != 0 && cs->scale.z != 0) {
         btScalar fraction = 1;
         btVector3 normal;
-        switch (RayAgainstHull(*cs, from_, to_, fraction, normal)) {
-          case HullRay::Miss:
-            return true;
-          case HullRay::Hit:
-            if (fraction <= collector_.m_closestHitFraction) {
-              btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
-              collector_.addSingleResult(r, true);
-            }
-            return true;
-          case HullRay::Inside:
-            break;
+        if (RayAgainstHull(*cs, from_, to_, fraction, normal)) {
+          btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+          collector_.addSingleResult(r, true);
         }
+        return true;
       }
     }
     btCollisionWorld::rayTestSingle(fromT_, toT_, obj, obj->getCollisionShape(), obj->getWorldTransform(),

@@ -279,7 +279,7 @@ TEST(RaycastTest, ConvexHullsAreHitWhereTheRayEntersThemWithTheFaceNormal) {
   EXPECT_GT(hits, 500);
   EXPECT_GT(misses, 200);
 
-  // Another collider in front of the hull is hit first; one behind it is not.
+  // Another collider in front of the hull is hit first, one behind it after the hull.
   const Ray straight(position + Vector3(0, 0, -3), Vector3(0, 0, 1));
   RaycastHit hit;
   BoxCollider* behind = MakeBox("behind", position + Vector3(0, 0, 1));
@@ -288,6 +288,9 @@ TEST(RaycastTest, ConvexHullsAreHitWhereTheRayEntersThemWithTheFaceNormal) {
   EXPECT_GE(hit.distance, Enters(world, straight, kMargin + kEps) - kEps);
   EXPECT_LE(hit.distance, Enters(world, straight, 0) + kEps);
   ASSERT_EQ(Physics::RaycastAll(straight, 10, LayerMask::Everything).size(), 2u);
+  // A ray from inside the hull does not hit it, as with the other shapes.
+  ASSERT_TRUE(Physics::Raycast(Ray(position, Vector3(0, 0, 1)), 10, LayerMask::Everything, hit));
+  EXPECT_EQ(hit.collider, behind);
   BoxCollider* front = MakeBox("front", position + Vector3(0, 0, -1.5f));
   ASSERT_TRUE(Physics::Raycast(straight, 10, LayerMask::Everything, hit));
   EXPECT_EQ(hit.collider, front);
