@@ -68,6 +68,38 @@ std::shared_ptr<BakedMesh> MeshShapeCache::BakeExact(const Mesh& mesh) {
   return b;
 }
 
+namespace {
+
+// The faces of a computed hull as planes; the computer winds every face anticlockwise seen from outside, so
+// Newell's normal points out. A flat hull has two opposite faces.
+std::vector<btVector4> HullPlanes(const btConvexHullComputer& hull) {
+  std::vector<btVector4> planes;
+  planes.reserve(static_cast<size_t>(hull.faces.size()));
+  for (int f = 0; f < hull.faces.size(); ++f) {
+    // Newell's normal over the face's corners holds up for faces with nearly collinear corners.
+    const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+    const btConvexHullComputer::Edge* e = first;
+    btVector3 n(0, 0, 0), centre(0, 0, 0);
+    int corners = 0;
+    do {
+      const btVector3& a = hull.vertices[e->getSourceVertex()];
+      const btVector3& b = hull.vertices[e->getTargetVertex()];
+      n += btVector3((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                     (a.x() - b.x()) * (a.y() + b.y()));
+      centre += a;
+      ++corners;
+      e = e->getNextEdgeOfFace();
+    } while (e != first && corners <= hull.vertices.size());
+    if (corners < 3 || n.length2() <= 0) return {};
+    n.normalize();
+    centre /= static_cast<btScalar>(corners);
+    planes.emplace_back(n.x(), n.y(), n.z(), -n.dot(centre));
+  }
+  return planes;
+}
+
+}  // namespace
+
 std::shared_ptr<BakedMesh> MeshShapeCache::BakeConvex(const Mesh& mesh) {
   const auto& v = mesh.vertices();
   if (v.empty()) return nullptr;
@@ -84,6 +116,7 @@ std::shared_ptr<BakedMesh> MeshShapeCache::BakeConvex(const Mesh& mesh) {
   hull.compute(coords.data(), 3 * static_cast<int>(sizeof(double)), static_cast<int>(v.size()), 0, 0);
   if (hull.vertices.size() > 0) {
     for (int i = 0; i < hull.vertices.size(); ++i) b->hull.push_back(hull.vertices[i]);
+    b->planes = HullPlanes(hull);
   } else {
     // Degenerate input (a point or a line): collide with the points themselves.
     for (const Vector3& p : v) b->hull.emplace_back(p.x, p.y, p.z);

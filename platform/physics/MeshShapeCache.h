@@ -22,8 +22,10 @@ struct BakedMesh {
       meshTriangle;  // baked triangle -> mesh triangle, filled only when bad triangles were dropped
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
   std::unique_ptr<btBvhTriangleMeshShape> tree;
-  // Convex: the hull's corners in mesh space.
+  // Convex: the hull's corners in mesh space, and its faces as planes (outward unit normal, w: offset, so
+  // that n.p + w <= 0 inside); no planes when the hull is degenerate.
   std::vector<btVector3> hull;
+  std::vector<btVector4> planes;
 
   int MeshTriangle(int baked) const {
     if (meshTriangle.empty()) return baked;

@@ -602,6 +602,96 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
   std::vector<RaycastHit> hits_;
 };
 
+// The ray from -> to against a baked hull's faces, each pushed out by the shape's margin: the entering
+// fraction and the world normal there. Exact, where the library's iterative casts can land centimetres
+// off, pass through or stop on the far side. A ray that starts inside misses, as with the library's shapes.
+bool RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVector3& to, btScalar& fraction,
+                    btVector3& normal) {
+  const btTransform& world = cs.object->getWorldTransform();
+  const btVector3 s = ToBt(cs.scale);
+  const btScalar margin = cs.shape->getMargin();
+  // Into the mesh's own space, where the planes are: an affine map, so the fraction stays the same.
+  const btVector3 p = world.invXform(from) / s;
+  const btVector3 d = world.invXform(to) / s - p;
+  btScalar enter = 0, leave = 1;
+  int entering = -1;
+  const std::vector<btVector4>& planes = cs.baked->planes;
+  for (size_t i = 0; i < planes.size(); ++i) {
+    const btVector4& plane = planes[i];
+    const btVector3 n(plane.x(), plane.y(), plane.z());
+    // The margin is a distance in scaled space; n / s is the plane's normal there.
+    const btScalar offset = plane.w() - margin * (n / s).length();
+    const btScalar along = n.dot(d);
+    const btScalar outside = n.dot(p) + offset;
+    if (along == 0) {
+      if (outside > 0) return false;
+      continue;
+    }
+    const btScalar t = -outside / along;
+    if (along < 0) {
+      if (outside > 0 && t > enter) {
+        enter = t;
+        entering = static_cast<int>(i);
+      }
+    } else if (t < leave) {
+      leave = t;
+    }
+    if (enter > leave) return false;
+  }
+  if (entering < 0) return false;
+  const btVector4& plane = planes[static_cast<size_t>(entering)];
+  normal = world.getBasis() * (btVector3(plane.x(), plane.y(), plane.z()) / s);
+  normal.normalize();
+  fraction = enter;
+  return true;
+}
+
+// The broadphase's walk along the ray: hulls of standalone mesh colliders are tested against their
+// planes, everything else by the library, in the order the library would visit them.
+class RayWalk : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, RayCollector& collector)
+      : from_(from), to_(to), collector_(collector) {
+    fromT_.setIdentity();
+    fromT_.setOrigin(from);
+    toT_.setIdentity();
+    toT_.setOrigin(to);
+    btVector3 dir = (to - from).normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (collector_.m_closestHitFraction == 0) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!collector_.needsCollision(obj->getBroadphaseHandle())) return true;
+    if (obj->getUserIndex() == kStandaloneObject) {
+      const auto* cs = static_cast<const ColliderState*>(obj->getUserPointer());
+      if (cs->baked && cs->baked->convex && !cs->baked->planes.empty() && cs->scale.x != 0 &&
+          cs->scale.y != 0 && cs->scale.z != 0) {
+        btScalar fraction = 1;
+        btVector3 normal;
+        if (RayAgainstHull(*cs, from_, to_, fraction, normal)) {
+          btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+          collector_.addSingleResult(r, true);
+        }
+        return true;
+      }
+    }
+    btCollisionWorld::rayTestSingle(fromT_, toT_, obj, obj->getCollisionShape(), obj->getWorldTransform(),
+                                    collector_);
+    return true;
+  }
+
+ private:
+  btVector3 from_, to_;
+  btTransform fromT_, toT_;
+  RayCollector& collector_;
+};
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -652,6 +742,12 @@ void PhysicsWorld::OnShutdown() {
 }
 
 namespace {
+// Convex shapes take the library's default ray test (a sub-simplex cast): on hulls and boxes it lands
+// closer to the true surface than the GJK cast and costs a fraction of it (RaycastTest measures both).
+unsigned RayFlags(bool hitBackfaces) {
+  return hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
+}
+
 bool RayEnds(const Ray& ray, float maxDistance, btVector3& from, btVector3& to) {
   float len = glm::length(ray.direction);
   if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
@@ -669,9 +765,9 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
   if (!RayEnds(ray, maxDistance, from, to)) return false;
   impl_->Sync();
   RayCollector rc(layerMask, false, from, to);
-  rc.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest |
-               (hitBackfaces_ ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces));
-  impl_->world.rayTest(from, to, rc);
+  rc.m_flags = RayFlags(hitBackfaces_);
+  RayWalk walk(from, to, rc);
+  impl_->broadphase.rayTest(from, to, walk);
   if (rc.hits().empty()) return false;
   hit = rc.hits().front();
   return true;
@@ -683,9 +779,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   if (!RayEnds(ray, maxDistance, from, to)) return {};
   impl_->Sync();
   RayCollector rc(layerMask, true, from, to);
-  rc.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest |
-               (hitBackfaces_ ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces));
-  impl_->world.rayTest(from, to, rc);
+  rc.m_flags = RayFlags(hitBackfaces_);
+  RayWalk walk(from, to, rc);
+  impl_->broadphase.rayTest(from, to, walk);
   std::vector<RaycastHit> hits = std::move(rc.hits());
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });

@@ -42,8 +42,9 @@ class PhysicsWorld : public EngineSystem {
   // Advances by seconds in fixed sub-steps; the frame calls it with its scaled delta time.
   void Simulate(double seconds);
 
-  // The nearest hit within maxDistance on a collider whose object's layer is in layerMask; triggers and
-  // back faces of mesh triangles are never hit.
+  // The nearest hit within maxDistance on a collider whose object's layer is in layerMask; triggers, back
+  // faces of mesh triangles and convex shapes the ray starts in are never hit. Convex mesh colliders that
+  // stand alone are hit exactly on their hull (padded by its margin).
   bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit);
   // Every collider the ray crosses (its nearest hit each), nearest first.
   std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "platform/core/Engine.h"
 #include "platform/core/LayerMask.h"
@@ -172,6 +175,130 @@ TEST(RaycastTest, ConvexMeshUsesItsHullExactMeshItsTriangles) {
   EXPECT_NEAR(hit.distance, 5, 0.01) << "on the hull across the gap";
   EXPECT_EQ(hit.triangleIndex, -1);
   EXPECT_NEAR(glm::distance(hit.normal, Vector3(0, 0, -1)), 0, 1e-3);
+}
+
+// A convex hull with known faces: a 40-sided prism around the x axis (a tyre's shape), as planes
+// n.p + w <= 0 in mesh space.
+struct Prism {
+  static constexpr int kSides = 40;
+  static constexpr float kRadius = 0.3f, kHalfWidth = 0.1f;
+  std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+  std::vector<Vector4> planes;
+  Prism() {
+    const float pi = std::acos(-1.0f);
+    std::vector<Vector3> v;
+    for (int i = 0; i < kSides; ++i) {
+      float a = 2 * pi * static_cast<float>(i) / kSides;
+      for (float x : {-kHalfWidth, kHalfWidth})
+        v.emplace_back(x, kRadius * std::cos(a), kRadius * std::sin(a));
+      float mid = a + pi / kSides;
+      planes.emplace_back(0, std::cos(mid), std::sin(mid), -kRadius * std::cos(pi / kSides));
+    }
+    planes.emplace_back(1, 0, 0, -kHalfWidth);
+    planes.emplace_back(-1, 0, 0, -kHalfWidth);
+    mesh->SetVertices(v);
+  }
+};
+
+// Where a ray enters a convex set of world planes pushed out by pad (negative: pulled in); -1 on a miss.
+float Enters(const std::vector<Vector4>& planes, const Ray& ray, float pad, int* face = nullptr) {
+  float enter = 0, leave = 1e6f;
+  int entering = -1;
+  for (size_t i = 0; i < planes.size(); ++i) {
+    Vector3 n(planes[i]);
+    float outside = glm::dot(n, ray.origin) + planes[i].w - pad, along = glm::dot(n, ray.direction);
+    if (along == 0) {
+      if (outside > 0) return -1;
+      continue;
+    }
+    float t = -outside / along;
+    if (along < 0 && t > enter) {
+      enter = t;
+      entering = static_cast<int>(i);
+    } else if (along > 0 && t < leave) {
+      leave = t;
+    }
+  }
+  if (entering < 0 || enter > leave) return -1;
+  if (face) *face = entering;
+  return enter;
+}
+
+TEST(RaycastTest, ConvexHullsAreHitWhereTheRayEntersThemWithTheFaceNormal) {
+  Engine engine;
+  Prism prism;
+  auto* o = SceneObject::Create("tyre");
+  const Vector3 position(0.5f, 0.2f, 4), scale(1.5f, 0.8f, 1.2f);
+  const Quaternion rotation = glm::angleAxis(0.7f, glm::normalize(Vector3(0.3f, 1, 0.2f)));
+  o->transform().SetPosition(position);
+  o->transform().SetRotation(rotation);
+  o->transform().SetLocalScale(scale);
+  auto* mc = o->AddComponent<MeshCollider>();
+  mc->SetMesh(prism.mesh);
+  mc->SetConvex(true);
+  // The faces in world space.
+  std::vector<Vector4> world;
+  for (const Vector4& p : prism.planes) {
+    Vector3 n = glm::normalize(rotation * (Vector3(p) / scale));
+    Vector3 on = position + rotation * (scale * (Vector3(p) * -p.w));
+    world.emplace_back(n, -glm::dot(n, on));
+  }
+  // Hulls are padded by at most 2 mm; within 5 mm of an edge either face may be the one hit.
+  constexpr float kMargin = 0.002f, kClear = 0.005f, kEps = 2e-4f;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Vector3 from = position + glm::normalize(Vector3(u(rng), u(rng), u(rng))) * 3.0f;
+    Ray ray(from, position + Vector3(u(rng), u(rng), u(rng)) * 0.55f - from);
+    SCOPED_TRACE(i);
+    RaycastHit hit;
+    const bool got = Physics::Raycast(ray, 10, LayerMask::Everything, hit);
+    int inner = -1, exact = -1, outer = -1;
+    const float tInner = Enters(world, ray, -kClear, &inner);
+    const float tExact = Enters(world, ray, 0, &exact);
+    const float tOuter = Enters(world, ray, kClear, &outer);
+    if (tOuter < 0) {
+      ++misses;
+      EXPECT_FALSE(got) << "a ray that passes the hull by hits it at " << hit.distance;
+      continue;
+    }
+    if (tInner < 0) continue;  // grazing an edge: hit or miss
+    ++hits;
+    ASSERT_TRUE(got) << "a ray through the hull misses it";
+    EXPECT_EQ(hit.collider, mc);
+    EXPECT_EQ(hit.triangleIndex, -1);
+    // Between the padded surface and the bare one: the near side, never the far side.
+    EXPECT_GE(hit.distance, Enters(world, ray, kMargin + kEps) - kEps);
+    EXPECT_LE(hit.distance, tExact + kEps);
+    EXPECT_NEAR(glm::distance(hit.point, ray.GetPoint(hit.distance)), 0, 1e-3f);
+    if (inner == exact && exact == outer) {
+      EXPECT_GT(glm::dot(hit.normal, Vector3(world[static_cast<size_t>(exact)])), 0.9999f);
+    }
+  }
+  EXPECT_GT(hits, 500);
+  EXPECT_GT(misses, 200);
+
+  // Another collider in front of the hull is hit first, one behind it after the hull.
+  const Ray straight(position + Vector3(0, 0, -3), Vector3(0, 0, 1));
+  RaycastHit hit;
+  BoxCollider* behind = MakeBox("behind", position + Vector3(0, 0, 1));
+  ASSERT_TRUE(Physics::Raycast(straight, 10, LayerMask::Everything, hit));
+  EXPECT_EQ(hit.collider, mc);
+  EXPECT_GE(hit.distance, Enters(world, straight, kMargin + kEps) - kEps);
+  EXPECT_LE(hit.distance, Enters(world, straight, 0) + kEps);
+  ASSERT_EQ(Physics::RaycastAll(straight, 10, LayerMask::Everything).size(), 2u);
+  // A ray from inside the hull does not hit it, as with the other shapes.
+  ASSERT_TRUE(Physics::Raycast(Ray(position, Vector3(0, 0, 1)), 10, LayerMask::Everything, hit));
+  EXPECT_EQ(hit.collider, behind);
+  BoxCollider* front = MakeBox("front", position + Vector3(0, 0, -1.5f));
+  ASSERT_TRUE(Physics::Raycast(straight, 10, LayerMask::Everything, hit));
+  EXPECT_EQ(hit.collider, front);
+  auto all = Physics::RaycastAll(straight, 10, LayerMask::Everything);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].collider, front);
+  EXPECT_EQ(all[1].collider, mc);
+  EXPECT_EQ(all[2].collider, behind);
 }
 
 TEST(RaycastTest, SeesTransformScaleAndShapeChangesBeforeAnyStep) {
