@@ -807,6 +807,10 @@ int PhysicsWorld::bakedMeshCount() const {
   return impl_->meshes.liveCount();
 }
 
+int64_t PhysicsWorld::meshBakes() const {
+  return impl_->meshes.bakes();
+}
+
 void PhysicsWorld::Register(Collider* c) {
   if (shutDown_ || c->world_) return;
   auto cs = std::make_unique<ColliderState>();
