@@ -65,6 +65,13 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
   return r.GetPoint(t);
 }
 
+void Camera::SetTargetTexture(std::shared_ptr<RenderTexture> t) {
+  if (t == target_) return;
+  if (Engine* e = Engine::Current())
+    if (Renderer* r = e->FindSystem<Renderer>()) r->TargetChanging(this);
+  target_ = std::move(t);
+}
+
 void Camera::OnEnable() {
   // A camera in the scene is what makes the engine render.
   if (Engine* e = Engine::Current()) e->System<Renderer>().AddCamera(this);

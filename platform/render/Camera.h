@@ -32,7 +32,7 @@ class Camera : public Component {
   float depth() const { return depth_; }
   void SetDepth(float d) { depth_ = d; }
   const std::shared_ptr<RenderTexture>& targetTexture() const { return target_; }
-  void SetTargetTexture(std::shared_ptr<RenderTexture> t) { target_ = std::move(t); }
+  void SetTargetTexture(std::shared_ptr<RenderTexture> t);
 
   // The size of what it draws into: the target texture, else the screen.
   int pixelWidth() const;

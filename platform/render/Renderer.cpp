@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -275,6 +276,13 @@ struct Renderer::Impl {
   std::shared_ptr<RenderTexture> screen;  // the picture of the screen, headless or captured
   bool screenValid = false;
   QuadBatch batch;
+  // Headless pictures of target cameras not drawn yet, by target: the cameras that draw it, in order (the
+  // first one clears it). Drawn when something reads the target, from the scene as it then stands.
+  struct Owed {
+    std::weak_ptr<RenderTexture> target;
+    std::vector<Camera*> cameras;
+  };
+  std::unordered_map<uint64_t, Owed> owed;
 
   // Shadow state of the pass being drawn.
   int shadowLight = -1;
@@ -295,6 +303,7 @@ struct Renderer::Impl {
       variants.clear();
       idleFbo = idleColor = 0;
       drew = stale = false;
+      owed.clear();
     }
     generation = GraphicsDevice::generation();
     const std::string vertex = BuiltInVertex();
@@ -327,6 +336,7 @@ struct Renderer::Impl {
   }
 
   void Release() {
+    owed.clear();
     if (!ready || generation != GraphicsDevice::generation() || !GraphicsDevice::Ensure()) {
       meshes.clear();
       textures.clear();
@@ -1116,6 +1126,28 @@ struct Renderer::Impl {
     DrawBatch(batch, w, h);
   }
 
+  // Draws the owed picture of a target now (none owed: nothing).
+  void DrawOwed(uint64_t id) {
+    auto it = owed.find(id);
+    if (it == owed.end()) return;
+    Owed o = std::move(it->second);
+    owed.erase(it);
+    std::shared_ptr<RenderTexture> rt = o.target.lock();
+    if (!rt || !ready || generation != GraphicsDevice::generation() || !GraphicsDevice::Ensure()) return;
+    SceneLists scene = Gather();
+    for (Camera* c : o.cameras) DrawCamera(*c, scene, rt);
+  }
+  void DrawAllOwed() {
+    while (!owed.empty()) DrawOwed(owed.begin()->first);
+  }
+  // Before a camera stops drawing into its target as it did: the pictures it owes are drawn.
+  void DrawOwedBy(const Camera* camera) {
+    std::vector<uint64_t> ids;
+    for (const auto& [id, o] : owed)
+      if (std::find(o.cameras.begin(), o.cameras.end(), camera) != o.cameras.end()) ids.push_back(id);
+    for (uint64_t id : ids) DrawOwed(id);
+  }
+
   SceneLists Gather() {
     SceneLists scene;
     if (Engine* e = Engine::Current())
@@ -1152,6 +1184,8 @@ bool Renderer::available() {
 
 bool Renderer::RenderCamera(Camera& camera) {
   if (!impl_->Ensure()) return false;
+  // What it draws may show other targets (and may draw over its own).
+  impl_->DrawAllOwed();
   ++pass_;
   SceneLists scene = impl_->Gather();
   std::shared_ptr<RenderTexture> target = camera.targetTexture();
@@ -1166,6 +1200,7 @@ bool Renderer::RenderCamera(Camera& camera) {
 bool Renderer::RenderCoverage(Camera& camera, int firstRow, int rows) {
   std::shared_ptr<RenderTexture> target = camera.targetTexture();
   if (!target || !impl_->Ensure()) return false;
+  impl_->DrawAllOwed();
   ++pass_;
   SceneLists scene = impl_->Gather();
   int band[2] = {std::clamp(firstRow, 0, target->height()),
@@ -1181,7 +1216,12 @@ void Renderer::AddCamera(Camera* camera) {
 }
 
 void Renderer::RemoveCamera(Camera* camera) {
+  impl_->DrawOwedBy(camera);
   if (std::erase(cameras_, camera)) ++camerasVersion_;
+}
+
+void Renderer::TargetChanging(Camera* camera) {
+  impl_->DrawOwedBy(camera);
 }
 
 const std::vector<Camera*>& Renderer::camerasInTreeOrder() {
@@ -1215,6 +1255,7 @@ Renderer::Resources Renderer::resources() const {
 
 bool Renderer::RenderScreen() {
   if (!impl_->Ensure()) return false;
+  impl_->DrawAllOwed();
   ++pass_;
   impl_->DrawScreen(impl_->ScreenTarget());
   impl_->screenValid = true;
@@ -1248,6 +1289,7 @@ bool Renderer::ReadPixels(const RenderTexture* source, int x, int y, int width, 
   if (!impl_->Ensure() || width <= 0 || height <= 0) return false;
   std::shared_ptr<RenderTexture> src;
   if (source) {
+    impl_->DrawOwed(source->InstanceId());
     for (auto& [id, t] : impl_->targets)
       if (id == source->InstanceId()) src = t.texture.lock();
     if (!src) {
@@ -1277,6 +1319,8 @@ bool Renderer::ReadPixels(const RenderTexture* source, int x, int y, int width, 
 
 bool Renderer::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest) {
   if (!dest || !impl_->Ensure()) return false;
+  // The source may be an owed picture; the copy keeps the depth of the destination's.
+  impl_->DrawAllOwed();
   int w = 1, h = 1;
   impl_->BindTarget(dest, w, h);
   QuadBatch b;
@@ -1293,6 +1337,8 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
 
 bool Renderer::ClearTexture(const std::shared_ptr<RenderTexture>& dest, float r, float g, float b, float a) {
   if (!dest || !impl_->Ensure()) return false;
+  // All of it goes: a picture owed to it would never show.
+  impl_->owed.erase(dest->InstanceId());
   int w = 1, h = 1;
   impl_->BindTarget(dest, w, h);
   glDisable(GL_SCISSOR_TEST);
@@ -1345,10 +1391,42 @@ void Renderer::OnRender() {
   if (!impl_->Ensure()) return;
   ++pass_;
   impl_->screenValid = false;
-  SceneLists scene = impl_->Gather();
-  if (anyTarget)
-    for (Camera* c : Camera::allCameras())
-      if (c->targetTexture()) impl_->DrawCamera(*c, scene, c->targetTexture());
+  // Headless, a target camera's picture waits until something reads it (a read-back, a drawing of the
+  // screen or of a camera, a copy): a frame whose picture nobody reads before the next one clears it is
+  // never drawn. A target whose first camera does not clear it keeps the picture below, drawn now.
+  const bool defer = !window && !screenRequested_ && !plain;
+  std::optional<SceneLists> scene;
+  auto lists = [&]() -> const SceneLists& {
+    if (!scene) scene = impl_->Gather();
+    return *scene;
+  };
+  if (anyTarget) {
+    std::vector<uint64_t> met, deferred;
+    for (Camera* c : Camera::allCameras()) {
+      const std::shared_ptr<RenderTexture>& t = c->targetTexture();
+      if (!t) continue;
+      const uint64_t id = t->InstanceId();
+      if (std::find(met.begin(), met.end(), id) == met.end()) {
+        met.push_back(id);
+        const bool clears = c->clearFlags() == CameraClear::Color;
+        if (clears)
+          impl_->owed.erase(id);
+        else
+          impl_->DrawOwed(id);
+        if (defer && clears) {
+          impl_->owed[id] = Impl::Owed{t, {c}};
+          deferred.push_back(id);
+          continue;
+        }
+      } else if (std::find(deferred.begin(), deferred.end(), id) != deferred.end()) {
+        impl_->owed[id].cameras.push_back(c);
+        continue;
+      }
+      impl_->DrawCamera(*c, lists(), t);
+    }
+  }
+  // The screen may show any target.
+  if (window || screenRequested_) impl_->DrawAllOwed();
   if (window) impl_->DrawScreen(nullptr);
   if (screenRequested_) {
     impl_->DrawScreen(impl_->ScreenTarget());

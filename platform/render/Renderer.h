@@ -22,8 +22,11 @@ class Texture2D;
 // (each with its culling mask, the first shadowing one through a shadow map). Overlays (the interface) go on
 // top of the screen.
 //
-// In the window the screen is drawn every frame. Headless, cameras with a target texture draw every frame
-// and the screen is drawn only when a picture of it is needed (a capture, a screen read-back, a request).
+// In the window the screen is drawn every frame. Headless, the screen is drawn only when a picture of it is
+// needed (a capture, a screen read-back, a request), and so are the pictures of cameras with a target
+// texture: a frame's picture is drawn when something reads that target (a read-back, a drawing of the
+// screen or of a camera, a copy), from the scene as it stands then, or in the frame itself when that frame
+// draws the screen. A picture nobody reads before the next frame clears it is never drawn.
 // Meshes and images go to the GPU only when their version changed.
 class Renderer : public EngineSystem {
  public:
@@ -82,6 +85,8 @@ class Renderer : public EngineSystem {
   // The enabled cameras, kept as they are enabled and disabled (Camera::allCameras orders them).
   void AddCamera(Camera* camera);
   void RemoveCamera(Camera* camera);
+  // A camera's target is about to change: what it still owes its current one is drawn first.
+  void TargetChanging(Camera* camera);
   const std::vector<Camera*>& cameras() const { return cameras_; }
   // The same in the order a depth-first walk of the scene meets them (kept until either changes).
   const std::vector<Camera*>& camerasInTreeOrder();

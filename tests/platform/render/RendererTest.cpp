@@ -130,20 +130,27 @@ TEST(RendererTest, MeshesGoToTheGpuOnlyWhenTheyChange) {
   auto a = MakeSphere(0.5f, 8, 12), b = MakeSphere(0.5f, 8, 12);
   MakeRenderable("a", a, {std::make_shared<Material>()})->transform().SetPosition({-0.6f, 0, 0});
   MakeRenderable("b", b, {std::make_shared<Material>()})->transform().SetPosition({0.6f, 0, 0});
-  Camera* cam = MakeCamera({0, 0, -4}, std::make_shared<RenderTexture>(64, 64));
+  auto rt = std::make_shared<RenderTexture>(64, 64);
+  MakeCamera({0, 0, -4}, rt);
   Renderer& r = Renderer::Get();
   RenderSettings::SetShadowDistance(0);
-  engine.Run(3);  // a target-texture camera draws every frame
+  // Headless, a target camera draws in the frames whose picture is read.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.Step();
+      Read(rt);
+    }
+  };
+  frames(3);
   EXPECT_EQ(r.stats().cameraRenders, 3);
   EXPECT_EQ(r.stats().meshUploads, 2);
   a->EditColors()[0] = Color(1, 0, 0);
-  engine.Run(2);
+  frames(2);
   EXPECT_EQ(r.stats().meshUploads, 3);  // only the changed mesh, once
   // The straightforward form uploads every mesh once in every frame.
   r.SetUploadEveryFrame(true);
-  engine.Run(2);
+  frames(2);
   EXPECT_EQ(r.stats().meshUploads, 7);
-  (void)cam;
 }
 
 TEST(RendererTest, HeadlessScreenIsDrawnOnlyWhenAPictureIsNeeded) {
@@ -433,9 +440,17 @@ TEST(RendererTest, HeadlessDrawingLeavesTheDriverHoldingNothingOfIt) {
       ->transform()
       .SetPosition({0, 0, -0.5f});
   Camera* cam = MakeCamera({0, 0, -3}, std::make_shared<RenderTexture>(1024, 1024));
-  engine.Run(5);
+  // Frames that draw the screen draw the target camera in them, and nothing reads them back.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Renderer::Get().RequestScreenRender();
+      engine.Step();
+    }
+  };
+  frames(5);
+  ASSERT_EQ(Renderer::Get().stats().cameraRenders, 5);
   const int64_t settled = Memory::HeapInUse();
-  engine.Run(40);
+  frames(40);
   EXPECT_LT(Memory::HeapInUse() - settled, 512 * 1024) << "the heap grew over 40 frames of the same drawing";
   // A frame that draws nothing lets the driver go of the last frame's drawing: a drawing of nothing after
   // it finds nothing more to free.
@@ -447,6 +462,107 @@ TEST(RendererTest, HeadlessDrawingLeavesTheDriverHoldingNothingOfIt) {
   Color32 pixel;
   ASSERT_TRUE(Renderer::Get().ReadPixels(tiny.get(), 0, 0, 1, 1, &pixel));
   EXPECT_LT(held - Memory::HeapInUse(), 256 * 1024) << "the driver still held the last frame's drawing";
+}
+
+// Headless, a target camera's picture is drawn when something reads it; a frame nobody reads is skipped.
+TEST(RendererTest, HeadlessTargetPicturesAreDrawnWhenRead) {
+  Engine engine(Engine::Options{.headless = true, .width = 90, .height = 160});
+  GM_REQUIRE_GL();
+  RenderSettings::SetShadowDistance(0);
+  MakeRenderable("ball", MakeSphere(0.8f, 8, 12, Color(1, 0, 0)),
+                 {std::make_shared<Material>("Unlit/Color")});
+  auto rt = std::make_shared<RenderTexture>(32, 32);
+  Camera* cam = MakeCamera({0, 0, -3}, rt);
+  cam->SetBackgroundColor(Color(0, 0, 1, 1));
+  Renderer& r = Renderer::Get();
+  auto renders = [&] { return r.stats().cameraRenders; };
+  const Color32 red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  engine.Run(5);
+  EXPECT_EQ(renders(), 0) << "frames nobody read were drawn";
+  EXPECT_EQ(Read(rt)->GetPixel32(16, 16), red);
+  EXPECT_EQ(renders(), 1);
+  Read(rt);
+  EXPECT_EQ(renders(), 1) << "a frame's picture is drawn once";
+  // A frame that draws the screen draws the targets in it.
+  r.RequestScreenRender();
+  engine.Step();
+  EXPECT_EQ(renders(), 2);
+  Read(rt);
+  EXPECT_EQ(renders(), 2);
+  // Cleared whole: the frame's picture would never show.
+  engine.Step();
+  ASSERT_TRUE(r.ClearTexture(rt, 0, 1, 0, 1));
+  EXPECT_EQ(Read(rt)->GetPixel32(16, 16), green);
+  EXPECT_EQ(renders(), 2);
+  // A camera given another target, or disabled, first draws what it owes the one it leaves.
+  engine.Step();
+  auto other = std::make_shared<RenderTexture>(32, 32);
+  cam->SetTargetTexture(other);
+  EXPECT_EQ(renders(), 3);
+  EXPECT_EQ(Read(rt)->GetPixel32(16, 16), red);
+  engine.Step();
+  cam->SetEnabled(false);
+  EXPECT_EQ(renders(), 4);
+  EXPECT_EQ(Read(other)->GetPixel32(16, 16), red);
+}
+
+// The pictures drawn when read are the pictures drawn in every frame (the straightforward form): two
+// cameras sharing a target, one that never clears and so keeps every frame's drawing, and a screen that
+// shows a target.
+TEST(RendererTest, TargetPicturesDrawnWhenReadAreThoseOfEveryFrame) {
+  std::vector<std::vector<Color32>> pictures[2];
+  for (int form = 0; form < 2; ++form) {
+    Engine engine(Engine::Options{.headless = true, .width = 48, .height = 64, .straightforward = form == 0});
+    GM_REQUIRE_GL();
+    RenderSettings::SetShadowDistance(0);
+    LayerMask::Define(9, "Preview");
+    LayerMask::Define(10, "Screen");
+    SceneObject* ball = MakeRenderable("ball", MakeSphere(0.4f, 8, 12, Color(1, 0, 0)),
+                                       {std::make_shared<Material>("Unlit/Color")});
+    MakeRenderable("badge", MakeQuad(1, 1, Color(0, 1, 0)), {std::make_shared<Material>("Unlit/Color")}, 9);
+    auto shared = std::make_shared<RenderTexture>(32, 32), trail = std::make_shared<RenderTexture>(32, 32);
+    Camera* main = MakeCamera({0, 0, -4}, shared);
+    main->SetCullingMask(LayerMask::Bit(0));
+    main->SetBackgroundColor(Color(0, 0, 1, 1));
+    Camera* badge = MakeCamera({0, 0, -4}, shared);
+    badge->SetCullingMask(LayerMask::Bit(9));
+    badge->SetClearFlags(CameraClear::DepthOnly);
+    badge->SetDepth(1);
+    Camera* tracer = MakeCamera({0, 0, -4}, trail);
+    tracer->SetCullingMask(LayerMask::Bit(0));
+    tracer->SetClearFlags(CameraClear::Nothing);
+    auto shown = std::make_shared<Material>("Unlit/Texture");
+    shown->SetTexture("_MainTex", shared);
+    auto quad = MakeQuad(2, 2);
+    quad->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    MakeRenderable("screenQuad", quad, {shown}, 10)->transform().SetPosition({30, 0, 0});
+    Camera* screen = MakeCamera({30, 0, -2}, nullptr);
+    screen->SetCullingMask(LayerMask::Bit(10));
+    for (int frame = 1; frame <= 6; ++frame) {
+      ball->transform().SetPosition({-1.8f + 0.6f * float(frame), 0.3f * float(frame % 2), 0});
+      engine.Step();
+      if (frame == 3 || frame == 5) {
+        pictures[form].push_back(Read(shared)->GetPixels32());
+        pictures[form].push_back(Read(trail)->GetPixels32());
+      }
+    }
+    auto shot = Renderer::Get().CaptureScreen();
+    ASSERT_TRUE(shot);
+    pictures[form].push_back(shot->GetPixels32());
+  }
+  ASSERT_EQ(pictures[0].size(), 5u);
+  for (size_t i = 0; i < pictures[0].size(); ++i)
+    EXPECT_EQ(pictures[1][i], pictures[0][i]) << "picture " << i;
+  // The trail holds every frame's ball: more of it by the fifth frame than by the third.
+  auto reds = [](const std::vector<Color32>& p) {
+    return std::count_if(p.begin(), p.end(), [](Color32 c) { return c.r > 200 && c.a > 0; });
+  };
+  EXPECT_GT(reds(pictures[0][3]), reds(pictures[0][1]) + 20);
+  // The shared target holds the badge over the main camera's ball; the screen shows both.
+  EXPECT_EQ(pictures[0][2][16 * 32 + 16], (Color32{0, 255, 0, 255}));
+  const std::vector<Color32>& shot = pictures[0][4];
+  EXPECT_GT(std::count_if(shot.begin(), shot.end(), [](Color32 c) { return c.g > 200; }), 40);
+  EXPECT_GT(reds(shot), 20);
 }
 
 }  // namespace
