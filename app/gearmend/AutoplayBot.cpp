@@ -961,16 +961,8 @@ struct AutoplayBot::Impl {
     float reach = 300;
     gm::Vector2 d = view - at;
     if (glm::length(d) > reach) d *= reach / glm::length(d);
-    // The finger goes down on a card, not in a gap between two, where the list does not take the drag.
-    gm::Vector2 from = view;
-    for (float dy = 0; dy < reach; dy += 20)
-      if (OnList(view + gm::Vector2(0, dy))) {
-        from = view + gm::Vector2(0, dy);
-        break;
-      } else if (OnList(view - gm::Vector2(0, dy))) {
-        from = view - gm::Vector2(0, dy);
-        break;
-      }
+    // The list takes a drag anywhere on it, gaps between cards included: the finger goes down at its middle.
+    const gm::Vector2 from = view;
     Release();
     gm::Input::Get().PointerDown(from);
     dragging = true;
@@ -979,15 +971,6 @@ struct AutoplayBot::Impl {
     dragFrames = 8;
     lastPress = now_;
     return status;
-  }
-
-  // Whether a press at this point lands on the car shop's list.
-  static bool OnList(const gm::Vector2& at) {
-    gm::SceneObject* list = gm::UiEvents::FindElement("objectsShop/scroller");
-    gm::Graphic* top = gm::UiEvents::Get().Raycast(at);
-    for (gm::Transform* t = top ? &top->transform() : nullptr; t && list; t = t->parent())
-      if (&t->sceneObject() == list) return true;
-    return false;
   }
 
   // One frame of a drag: the finger moves a step towards its end and lifts there.

@@ -1,7 +1,6 @@
 #include "kit/plinth/InterstitialMechanism.h"
 
 #include "kit/plinth/BannerMechanism.h"
-#include "kit/plinth/Plinth.h"
 
 namespace Tarnwick {
 
@@ -40,23 +39,13 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
 }
 
 void InterstitialMechanism::OnProviderClose() {
-  RestoreBanner();
   InterstitialCloseEvent.Raise();
 }
 
-// The banner was put away for a cross-promotion interstitial without dropping the game's wish for it;
-// it comes back whichever way that interstitial ends.
-void InterstitialMechanism::RestoreBanner() {
-  if (!showBannerAgain_) return;
-  showBannerAgain_ = false;
-  Plinth::ShowBanner();
-}
-
+// The banner keeps out of the way as for any full-screen ad, also when the game asks for it meanwhile; the
+// close or failure event brings back the banner the game still wants, and only that one.
 void InterstitialMechanism::OnCpShown() {
-  if (BannerMechanism::BannerOnScreen()) {
-    if (auto* banner = BannerMechanism::Instance()) banner->HideBanner(false);
-    showBannerAgain_ = true;
-  }
+  if (auto* banner = BannerMechanism::Instance()) banner->FullscreenAdShowed();
   InterstitialDisplayEvent.Raise(lastPlacement_);
 }
 
@@ -67,12 +56,10 @@ void InterstitialMechanism::Settle(Outcome outcome) {
       break;
     case Outcome::Hidden:
       DestroyCp();
-      RestoreBanner();
       InterstitialCloseEvent.Raise();
       break;
     case Outcome::ShowFailed:
       DestroyCp();
-      RestoreBanner();
       InterstitialFailEvent.Raise();
       break;
   }

@@ -39,9 +39,6 @@ class InterstitialMechanism : public FullscreenAdMechanism {
   void OnProviderClick() { InterstitialClickEvent.Raise(); }
   void OnProviderDisplay(std::string p) { InterstitialDisplayEvent.Raise(p); }
   void OnProviderFail() { InterstitialFailEvent.Raise(); }
-  void RestoreBanner();
-
-  bool showBannerAgain_ = false;
 };
 
 }  // namespace Tarnwick

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/gearmend/AutoplayBot.h"
+#include "game/core/Config.h"
 #include "game/core/Control.h"
 #include "game/core/Game.h"
 #include "game/core/Manager.h"
@@ -30,6 +31,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
+#include "support/GameModules.h"
 
 namespace {
 
@@ -194,6 +196,53 @@ TEST(AutoplayBotTest, KeepsTheLaunchRevsInTheGoodWindowAndMeasuresTheFullPower) 
     gm::PreferenceStore::Close();
     fs::remove_all(dir);
   }
+}
+
+// A garage left empty with the coins for the dearest car: the shop opens at start and the bot buys that car,
+// the last of the list and off the screen at first, dragging the list until its buy button shows.
+TEST(AutoplayBotTest, DragsTheCarShopToTheDearestCarTheCoinsPayFor) {
+  fs::path dir = fs::temp_directory_path() / ("gm-bot-shop-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  {
+    gm::Engine engine;
+    gm::AppFolders::SetPersistent(dir);
+    Gearmend::test::RegisterGameModules();
+    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    Gearmend::Config* config = Gearmend::Manager::Config();
+    ASSERT_TRUE(config);
+    int dearest = 0;
+    for (size_t i = 0; i < config->objects.size(); ++i)
+      if (config->objects[i].value > config->objects[static_cast<size_t>(dearest)].value)
+        dearest = static_cast<int>(i);
+    ASSERT_EQ(dearest, static_cast<int>(config->objects.size()) - 1) << "the dearest car is not the last";
+    const int value = config->objects[static_cast<size_t>(dearest)].value;
+    Gearmend::Manager::Coins().SetValue(value + 50);
+    Gearmend::Manager::ObjectId().SetValue(-1);
+    Gearmend::Manager::GameCount().SetValue(1);
+    gm::PreferenceStore::Close();
+  }
+  {
+    gm::Engine engine;
+    gm::AppFolders::SetPersistent(dir);
+    Gearmend::test::RegisterGameModules();
+    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    AutoplayBot bot(1, 7);
+    int frames = 0;
+    while (bot.Tick() == AutoplayBot::Status::Running && frames < 60 * 60 &&
+           Gearmend::Manager::ObjectId().Value() < 0) {
+      engine.Step();
+      ++frames;
+    }
+    Gearmend::Config* config = Gearmend::Manager::Config();
+    ASSERT_TRUE(config);
+    EXPECT_EQ(Gearmend::Manager::ObjectId().Value(), static_cast<int>(config->objects.size()) - 1)
+        << bot.message() << "\n"
+        << bot.summary();
+    EXPECT_EQ(Gearmend::Manager::Coins().Value(), 50);
+    EXPECT_NE(bot.summary().find("car shop: bought for coins"), std::string::npos) << bot.summary();
+  }
+  gm::PreferenceStore::Close();
+  fs::remove_all(dir);
 }
 
 }  // namespace

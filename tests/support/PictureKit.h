@@ -2,20 +2,17 @@
 // The picture tests of the screens: a 1080x1920 engine with a GPU on a fresh data folder, pictures left under
 // test-output/screens for a reviewer, and the colour a picture shows at a named element.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/core/Engine.h"
-#include "platform/files/AppFolders.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/UiEvents.h"
+#include "support/DataFolder.h"
 #include "support/TestOutput.h"
 
 namespace Gearmend::test {
@@ -29,14 +26,11 @@ class PictureFixture : public ::testing::Test {
     options.height = 1920;
     engine = std::make_unique<gm::Engine>(options);
     ASSERT_TRUE(gm::GraphicsDevice::Ensure()) << gm::GraphicsDevice::lastError();
-    dataDir = std::filesystem::temp_directory_path() / (folder + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dataDir);
-    gm::AppFolders::SetPersistent(dataDir);
+    data = std::make_unique<gm::testing::DataFolder>(folder);
   }
   void TearDown() override {
     engine.reset();
-    gm::PreferenceStore::Close();
-    std::filesystem::remove_all(dataDir);
+    data.reset();
   }
   // The screen as it is now, also saved under that name.
   std::shared_ptr<gm::Texture2D> Picture(const std::string& name) {
@@ -60,7 +54,7 @@ class PictureFixture : public ::testing::Test {
   }
 
   std::unique_ptr<gm::Engine> engine;
-  std::filesystem::path dataDir;
+  std::unique_ptr<gm::testing::DataFolder> data;
 };
 
 }  // namespace Gearmend::test

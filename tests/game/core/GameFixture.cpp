@@ -1,13 +1,9 @@
 #include "GameFixture.h"
 
-#include <unistd.h>
-#include <atomic>
-
 #include "game/core/MainScene.h"
 #include "game/core/RepairableObject.h"
 #include "platform/core/LayerMask.h"
 #include "platform/core/SceneObject.h"
-#include "platform/files/AppFolders.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -102,13 +98,10 @@ void GameFixture::SetUpTestSuite() {
 }
 
 void GameFixture::SetUp() {
-  static std::atomic<int> counter{0};
-  dataDir = std::filesystem::temp_directory_path() /
-            ("gm-game-core-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dataDir);
   // A new engine resets the application folders, so the data folder is chosen after it.
   engine = std::make_unique<gm::Engine>();
-  gm::AppFolders::SetPersistent(dataDir);
+  data_ = std::make_unique<gm::testing::DataFolder>("gm-game-core");
+  dataDir = data_->path();
   std::string error;
   config = Config::FromJson(gm::Json::parse(TestCatalogue()), error);
   ASSERT_TRUE(config) << error;
@@ -116,8 +109,7 @@ void GameFixture::SetUp() {
 
 void GameFixture::TearDown() {
   engine.reset();
-  gm::PreferenceStore::Close();
-  std::filesystem::remove_all(dataDir);
+  data_.reset();
 }
 
 Manager* GameFixture::StartManager() {

@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/math/MathTypes.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "support/DataFolder.h"
 
 namespace Gearmend::test {
 
@@ -36,10 +37,13 @@ class GameFixture : public ::testing::Test {
   // is now.
   gm::Vector2 PressAndMove(gm::Vector2 from, gm::Vector2 step);
 
-  std::filesystem::path dataDir;
+  std::filesystem::path dataDir;  // the data folder's path, for the tests that start another engine on it
   std::unique_ptr<gm::Engine> engine;
   std::shared_ptr<Config> config;
   gm::SceneObject* cameraObject = nullptr;
+
+ private:
+  std::unique_ptr<gm::testing::DataFolder> data_;
 };
 
 }  // namespace Gearmend::test

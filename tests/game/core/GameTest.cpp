@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,13 +15,13 @@
 #include "game/core/UniversalShaderUtility.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/files/AppFolders.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/SceneManager.h"
+#include "support/DataFolder.h"
 
 namespace Gearmend::test {
 namespace {
@@ -35,17 +34,14 @@ class GameTest : public ::testing::Test {
   }
   void SetUp() override {
     engine = std::make_unique<gm::Engine>();
-    dataDir = std::filesystem::temp_directory_path() / ("gm-game-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dataDir);
-    gm::AppFolders::SetPersistent(dataDir);
+    data = std::make_unique<gm::testing::DataFolder>("gm-game");
   }
   void TearDown() override {
     engine.reset();
-    gm::PreferenceStore::Close();
-    std::filesystem::remove_all(dataDir);
+    data.reset();
   }
   std::unique_ptr<gm::Engine> engine;
-  std::filesystem::path dataDir;
+  std::unique_ptr<gm::testing::DataFolder> data;
 };
 
 // A fresh install: the main scene loads car 0 at stage 0 and phase 0 with no coins, the garage of level 0

@@ -149,9 +149,25 @@ TEST_F(BannerMechanismTest, SlotsRotateEveryPeriod) {
 }
 
 // A cross-promotion interstitial puts the banner away without dropping the game's wish, and brings it back
-// whether it closes or fails to show.
+// whether it closes or fails to show. What the game asks for meanwhile holds: a banner asked for stays
+// away until the interstitial is over; one hidden stays hidden after it.
 TEST_F(BannerMechanismTest, ACrossPromotionInterstitialGivesTheBannerBack) {
-  for (bool fails : {false, true}) {
+  enum class Meanwhile { Nothing, GameShows, GameHides };
+  struct Case {
+    const char* name;
+    bool fails;
+    Meanwhile meanwhile;
+    bool visibleAfter;
+  };
+  const Case cases[] = {
+      {"closes", false, Meanwhile::Nothing, true},
+      {"fails to show", true, Meanwhile::Nothing, true},
+      {"closes, banner asked for meanwhile", false, Meanwhile::GameShows, true},
+      {"closes, banner hidden meanwhile", false, Meanwhile::GameHides, false},
+      {"fails to show, banner hidden meanwhile", true, Meanwhile::GameHides, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     std::vector<std::string> log;
@@ -170,12 +186,17 @@ TEST_F(BannerMechanismTest, ACrossPromotionInterstitialGivesTheBannerBack) {
     EXPECT_EQ(log, std::vector<std::string>{"cross-promotion"});
     EXPECT_FALSE(Visible());
     EXPECT_TRUE(Banner().bannerShouldBeShowed());
-    if (fails)
+    if (c.meanwhile == Meanwhile::GameShows) Plinth::ShowBanner();
+    if (c.meanwhile == Meanwhile::GameHides) Plinth::HideBanner();
+    Seconds(1);
+    EXPECT_FALSE(Visible()) << "no banner over the interstitial";
+    if (c.fails)
       ad->ShowFailed.Raise();
     else
       ad->Hidden.Raise();
     Seconds(1);
-    EXPECT_TRUE(Visible()) << (fails ? "failed" : "closed");
+    EXPECT_EQ(Visible(), c.visibleAfter);
+    EXPECT_EQ(BannerMechanism::BannerOnScreen(), c.visibleAfter);
     EXPECT_EQ(ad->destroyed, 1);
   }
 }
