@@ -69,6 +69,7 @@ class Component : public Object {
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
   bool noUpdate_ = false, noLateUpdate_ = false;
+  const void* typeTag_ = nullptr;  // the exact class, when AddComponent made it (SceneObject::As)
   // Indices in the engine's lists (all, not yet started, updated, late-updated); -1 when not in one.
   size_t slots_[4] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1),
                       static_cast<size_t>(-1)};

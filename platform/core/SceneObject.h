@@ -39,20 +39,21 @@ class SceneObject : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    raw->typeTag_ = &TypeTag<T>::id;
     AddComponentInternal(std::move(c));
     return raw;
   }
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingDestroy(c.get())) return t;
+      if (auto* t = As<T>(c.get()); t && !IsPendingDestroy(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingDestroy(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get()); t && !IsPendingDestroy(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
@@ -89,6 +90,21 @@ class SceneObject : public Object {
   friend class Engine;
   friend class Transform;
   explicit SceneObject(std::string name);
+
+  // One address per component class, so a final class is recognised by a pointer comparison.
+  template <class T>
+  struct TypeTag {
+    static constexpr char id = 0;
+  };
+  // c as a T, or null. A final class can only be the exact class AddComponent made, so its tag decides
+  // without a dynamic_cast (which the per-frame walks up the hierarchy would pay for every component).
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+      if (c->typeTag_) return c->typeTag_ == &TypeTag<T>::id ? static_cast<T*>(c) : nullptr;
+    }
+    return dynamic_cast<T*>(c);
+  }
 
   void AddComponentInternal(std::unique_ptr<Component> c);
   void ReplaceTransform(std::unique_ptr<Transform> t);

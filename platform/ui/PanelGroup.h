@@ -8,7 +8,7 @@ class SceneObject;
 // Opacity and touch handling for a panel and everything under it. Opacities multiply down the hierarchy;
 // with blocksTouches off, touches pass through the panel's elements to whatever lies below; with
 // interactable off, its buttons ignore touches (they still block them).
-class PanelGroup : public Component {
+class PanelGroup final : public Component {
  public:
   float alpha() const { return alpha_; }
   void SetAlpha(float a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
