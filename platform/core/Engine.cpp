@@ -12,8 +12,8 @@
 #include "platform/core/StaticRegistry.h"
 #include "platform/core/Task.h"
 #include "platform/core/Time.h"
-#include "platform/core/WallClock.h"
 #include "platform/core/Transform.h"
+#include "platform/core/WallClock.h"
 
 namespace gm {
 
@@ -147,7 +147,7 @@ SceneObject* Engine::NewObject(std::string name) {
   raw->sceneHandle_ = activeScene_;
   objects_.push_back(std::move(o));
   roots_.push_back(raw);
-  ++hierarchyVersion_;
+  HierarchyChanged();
   return raw;
 }
 
@@ -165,12 +165,12 @@ void Engine::RegisterComponent(Component* c) {
 }
 
 void Engine::AddRoot(SceneObject* o) {
-  ++hierarchyVersion_;
+  HierarchyChanged();
   if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
 }
 
 void Engine::RemoveRoot(SceneObject* o) {
-  ++hierarchyVersion_;
+  HierarchyChanged();
   std::erase(roots_, o);
 }
 
@@ -197,7 +197,7 @@ int Engine::RootIndex(const SceneObject* o) const {
 }
 
 void Engine::MoveRoot(SceneObject* o, int index) {
-  ++hierarchyVersion_;
+  HierarchyChanged();
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it == roots_.end()) return;
   roots_.erase(it);
@@ -219,6 +219,7 @@ void Engine::QueueDestroy(Object* o) {
   if (auto* so = dynamic_cast<SceneObject*>(o)) {
     if (so->destroyed_ || so->pendingDestroy_) return;
     so->pendingDestroy_ = true;
+    Object::LookupChanged();
   } else if (auto* c = dynamic_cast<Component*>(o)) {
     if (c->destroyed_ || c->pendingDestroy_) return;
     if (dynamic_cast<Transform*>(c)) {
@@ -261,6 +262,7 @@ void Engine::DestroyObjectTree(SceneObject* o) {
   if (o->destroyed_) return;
   bool wasActive = o->activeInHierarchy();
   o->destroyed_ = true;
+  Object::LookupChanged();
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     if (c == o->transform_) continue;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/LookupCache.h"
+#include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RoutineScheduler.h"
 
@@ -85,9 +87,17 @@ class Engine {
 
   // Bumped whenever an object joins, leaves or moves in the hierarchy, so registries can keep their order.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
-  void HierarchyChanged() { ++hierarchyVersion_; }
+  void HierarchyChanged() {
+    ++hierarchyVersion_;
+    Object::LookupChanged();
+  }
   // Where an object stands in a depth-first walk from the roots (root index, then sibling indices).
   std::vector<int> TreePath(const SceneObject* o) const;
+
+  // Kept answers of SceneObject::Find and of the interface's element lookup (unused in the straightforward
+  // form, which walks the scene every time).
+  LookupCache& ObjectLookups() { return objectLookups_; }
+  LookupCache& ElementLookups() { return elementLookups_; }
 
   // Destroys every object of a scene at once (scene unload).
   void DestroySceneObjects(int sceneHandle);
@@ -125,6 +135,7 @@ class Engine {
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
   RoutineScheduler routines_;
+  LookupCache objectLookups_, elementLookups_;
   Engine* previous_ = nullptr;
 };
 

@@ -484,6 +484,10 @@ struct PhysicsWorld::Impl {
     for (auto& cs : colliders) SyncStandalone(*cs);
   }
 
+  // Casts through the broadphase (defined below, with the ray callbacks).
+  void CastRay(const btVector3& from, const btVector3& to, bool hitBackfaces,
+               btCollisionWorld::RayResultCallback& rc);
+
   void WriteBack() {
     for (auto& b : bodies) {
       if (!b->body || !b->inWorld) continue;
@@ -650,7 +654,7 @@ bool RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVect
 // planes, everything else by the library, in the order the library would visit them.
 class RayWalk : public btBroadphaseRayCallback {
  public:
-  RayWalk(const btVector3& from, const btVector3& to, RayCollector& collector)
+  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& collector)
       : from_(from), to_(to), collector_(collector) {
     fromT_.setIdentity();
     fromT_.setOrigin(from);
@@ -689,10 +693,30 @@ class RayWalk : public btBroadphaseRayCallback {
  private:
   btVector3 from_, to_;
   btTransform fromT_, toT_;
-  RayCollector& collector_;
+  btCollisionWorld::RayResultCallback& collector_;
 };
 
+// Convex shapes other than standalone hulls take the library's default ray test (a sub-simplex cast): on
+// boxes and spheres it lands closer to the true surface than its GJK cast and costs a fraction of it. The
+// straightforward form casts every ray with the GJK cast through the library's own walk, as before.
+unsigned RayFlags(bool hitBackfaces, bool straightforward) {
+  unsigned flags = hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
+  if (straightforward) flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  return flags;
+}
+
 }  // namespace
+
+void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to, bool hitBackfaces,
+                                 btCollisionWorld::RayResultCallback& rc) {
+  rc.m_flags = RayFlags(hitBackfaces, plain);
+  if (plain) {
+    world.rayTest(from, to, rc);
+    return;
+  }
+  RayWalk walk(from, to, rc);
+  broadphase.rayTest(from, to, walk);
+}
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
@@ -742,12 +766,6 @@ void PhysicsWorld::OnShutdown() {
 }
 
 namespace {
-// Convex shapes take the library's default ray test (a sub-simplex cast): on hulls and boxes it lands
-// closer to the true surface than the GJK cast and costs a fraction of it (RaycastTest measures both).
-unsigned RayFlags(bool hitBackfaces) {
-  return hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
-}
-
 bool RayEnds(const Ray& ray, float maxDistance, btVector3& from, btVector3& to) {
   float len = glm::length(ray.direction);
   if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
@@ -765,9 +783,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
   if (!RayEnds(ray, maxDistance, from, to)) return false;
   impl_->Sync();
   RayCollector rc(layerMask, false, from, to);
-  rc.m_flags = RayFlags(hitBackfaces_);
-  RayWalk walk(from, to, rc);
-  impl_->broadphase.rayTest(from, to, walk);
+  impl_->CastRay(from, to, hitBackfaces_, rc);
   if (rc.hits().empty()) return false;
   hit = rc.hits().front();
   return true;
@@ -779,9 +795,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   if (!RayEnds(ray, maxDistance, from, to)) return {};
   impl_->Sync();
   RayCollector rc(layerMask, true, from, to);
-  rc.m_flags = RayFlags(hitBackfaces_);
-  RayWalk walk(from, to, rc);
-  impl_->broadphase.rayTest(from, to, walk);
+  impl_->CastRay(from, to, hitBackfaces_, rc);
   std::vector<RaycastHit> hits = std::move(rc.hits());
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -805,6 +819,10 @@ int64_t PhysicsWorld::poseReads() const {
 
 int PhysicsWorld::bakedMeshCount() const {
   return impl_->meshes.liveCount();
+}
+
+int64_t PhysicsWorld::meshBakes() const {
+  return impl_->meshes.bakes();
 }
 
 void PhysicsWorld::Register(Collider* c) {
