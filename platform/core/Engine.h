@@ -113,6 +113,7 @@ class Engine {
   void MoveRoot(SceneObject* o, int index);
 
  private:
+  enum ListId { kAll, kUnstarted, kUpdated, kLateUpdated, kLists };
   void DestroyObjectTree(SceneObject* o);
   void RunDeferredDestroys();
   template <class F>
@@ -121,6 +122,8 @@ class Engine {
   }
   template <class F>
   void ForEachLiveComponent(F f);
+  template <class F>
+  void ForEachLiveIn(ListId id, F f);
 
   Options options_;
   int width_, height_;
@@ -131,7 +134,18 @@ class Engine {
   std::chrono::steady_clock::time_point start_, last_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; null slots are compacted at the end of a frame
+  // Components in creation order, each knowing its index (Component::slots_), so a destroyed one is
+  // blanked at once; blanks are compacted at the end of a frame. The frame loop walks the short lists:
+  // those not yet started, and those whose update or late update is not the default that does nothing.
+  struct ComponentList {
+    std::vector<Component*> items;
+    bool holes = false;
+  };
+  void Enlist(ListId id, Component* c);
+  void Unlist(ListId id, Component* c);
+  void CompactLists();
+  ComponentList lists_[kLists];
+  std::vector<Component*>& components_ = lists_[kAll].items;
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
   RoutineScheduler routines_;

@@ -75,6 +75,8 @@ struct ColliderState {
   bool forDynamic = false;
   std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with (trigger, empty mesh, ...)
   std::shared_ptr<BakedMesh> baked;
+  // A hull's faces in mesh space, each pushed out by the shape's margin at its scale (for ray tests).
+  std::vector<btVector4> hullPlanes;
   Vector3 center{0, 0, 0};  // shape centre in the object's local space
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
@@ -109,6 +111,19 @@ struct BodyState {
   bool gravity = true;
   Vector3 gravityVector{0, 0, 0};
 };
+
+// A hull's faces in mesh space pushed out by margin, a distance in scaled space (where n / scale is a face's
+// normal).
+std::vector<btVector4> PaddedPlanes(const BakedMesh& baked, const Vector3& scale, btScalar margin) {
+  const btVector3 s = ToBt(scale);
+  std::vector<btVector4> planes;
+  planes.reserve(baked.planes.size());
+  for (const btVector4& p : baked.planes) {
+    const btVector3 n(p.x(), p.y(), p.z());
+    planes.emplace_back(n.x(), n.y(), n.z(), p.w() - margin * (n / s).length());
+  }
+  return planes;
+}
 
 btTransform LocalMatrixPose(const ColliderState& cs, const Transform& bodyT) {
   // From local values only, so the child stays put in the body's frame while the body moves.
@@ -192,6 +207,7 @@ struct PhysicsWorld::Impl {
     if (cs.inWorld) RemoveObject(cs);
     cs.shape.reset();
     cs.baked.reset();
+    cs.hullPlanes.clear();
     cs.built = false;
   }
 
@@ -228,6 +244,8 @@ struct PhysicsWorld::Impl {
         btVector3 size = hi - lo;
         btScalar smallest = std::min({size.x(), size.y(), size.z()});
         hull->setMargin(std::clamp(smallest * btScalar(0.1), btScalar(0), kHullMargin));
+        if (s.x != 0 && s.y != 0 && s.z != 0)
+          cs.hullPlanes = PaddedPlanes(*cs.baked, scale, hull->getMargin());
         cs.shape = std::move(hull);
       } else {
         if (s.x == 0 || s.y == 0 || s.z == 0) return;
@@ -606,27 +624,24 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
   std::vector<RaycastHit> hits_;
 };
 
-// The ray from -> to against a baked hull's faces, each pushed out by the shape's margin: the entering
+// The ray from -> to against a standalone hull's faces, each pushed out by the shape's margin: the entering
 // fraction and the world normal there. Exact, where the library's iterative casts can land centimetres
 // off, pass through or stop on the far side. A ray that starts inside misses, as with the library's shapes.
 bool RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVector3& to, btScalar& fraction,
                     btVector3& normal) {
   const btTransform& world = cs.object->getWorldTransform();
   const btVector3 s = ToBt(cs.scale);
-  const btScalar margin = cs.shape->getMargin();
   // Into the mesh's own space, where the planes are: an affine map, so the fraction stays the same.
   const btVector3 p = world.invXform(from) / s;
   const btVector3 d = world.invXform(to) / s - p;
   btScalar enter = 0, leave = 1;
   int entering = -1;
-  const std::vector<btVector4>& planes = cs.baked->planes;
+  const std::vector<btVector4>& planes = cs.hullPlanes;
   for (size_t i = 0; i < planes.size(); ++i) {
     const btVector4& plane = planes[i];
     const btVector3 n(plane.x(), plane.y(), plane.z());
-    // The margin is a distance in scaled space; n / s is the plane's normal there.
-    const btScalar offset = plane.w() - margin * (n / s).length();
     const btScalar along = n.dot(d);
-    const btScalar outside = n.dot(p) + offset;
+    const btScalar outside = n.dot(p) + plane.w();
     if (along == 0) {
       if (outside > 0) return false;
       continue;
@@ -674,8 +689,7 @@ class RayWalk : public btBroadphaseRayCallback {
     if (!collector_.needsCollision(obj->getBroadphaseHandle())) return true;
     if (obj->getUserIndex() == kStandaloneObject) {
       const auto* cs = static_cast<const ColliderState*>(obj->getUserPointer());
-      if (cs->baked && cs->baked->convex && !cs->baked->planes.empty() && cs->scale.x != 0 &&
-          cs->scale.y != 0 && cs->scale.z != 0) {
+      if (!cs->hullPlanes.empty()) {
         btScalar fraction = 1;
         btVector3 normal;
         if (RayAgainstHull(*cs, from_, to_, fraction, normal)) {

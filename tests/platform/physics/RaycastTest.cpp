@@ -175,6 +175,11 @@ TEST(RaycastTest, ConvexMeshUsesItsHullExactMeshItsTriangles) {
   EXPECT_NEAR(hit.distance, 5, 0.01) << "on the hull across the gap";
   EXPECT_EQ(hit.triangleIndex, -1);
   EXPECT_NEAR(glm::distance(hit.normal, Vector3(0, 0, -1)), 0, 1e-3);
+
+  mc->SetConvex(false);
+  ASSERT_TRUE(Physics::Raycast(kForward, hit));
+  EXPECT_NEAR(hit.distance, 7, 1e-4) << "through the gap again once exact";
+  EXPECT_EQ(hit.triangleIndex, 4);
 }
 
 // A convex hull with known faces: a 40-sided prism around the x axis (a tyre's shape), as planes
