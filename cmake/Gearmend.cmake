@@ -30,6 +30,15 @@ elseif(GM_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# Every executable gets the sanitizer runtime's defaults of this build (AsanDefaultOptions.cpp says why). They
+# must be in the executable itself: the runtime only sees a definition it exports, never one left in an archive.
+set(GM_ASAN_DEFAULTS ${CMAKE_CURRENT_LIST_DIR}/AsanDefaultOptions.cpp)
+function(gm_sanitizer_defaults target)
+  if(GM_SANITIZE STREQUAL "address")
+    target_sources(${target} PRIVATE ${GM_ASAN_DEFAULTS})
+  endif()
+endfunction()
+
 # Adds every direct subfolder of DIR that has a CMakeLists.txt (and DIR itself if it has one).
 function(gm_add_subdirectories dir)
   set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -85,6 +94,7 @@ function(gm_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(test_${T_NAME} ${sources})
+  gm_sanitizer_defaults(test_${T_NAME})
   target_compile_options(test_${T_NAME} PRIVATE ${GM_WARNINGS})
   target_include_directories(test_${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

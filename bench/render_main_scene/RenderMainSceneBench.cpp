@@ -3,8 +3,11 @@
 // walls and shelves, a car with a 20k-vertex body (paint, glass and trim sub-meshes) on four wheels, the
 // sun with shadows, and a HUD. Each frame paints a patch of the body, as the painting tool does, so one
 // mesh changes per frame. The baseline uploads every mesh in every frame, the straightforward form.
+// BM_PreviewFrames: headless frames with a camera drawing into a target that nobody reads in most frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -199,6 +203,74 @@ BENCHMARK(BM_RenderMainScene_BaselineUploadEveryFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3)
     ->UseRealTime();
+
+// Headless frames of the garage while a close-up of the car is drawn into a 640x640 target that only the
+// screen shows (as the rims shop's preview is): the straightforward form draws it in every frame, the engine
+// when it is read, here once every 60 frames. Both must read the same picture.
+std::vector<Color32> previewPicture;
+double previewBaseline = 0;  // seconds per frame of the straightforward form
+
+void PreviewFrames(benchmark::State& state, bool straightforward) {
+  Engine::Options o;
+  o.width = 1080;
+  o.height = 1920;
+  o.straightforward = straightforward;
+  Engine engine(o);
+  if (!GraphicsDevice::Ensure()) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  Build();
+  auto target = std::make_shared<RenderTexture>(640, 640);
+  auto* look = SceneObject::Create("preview");
+  look->transform().SetPosition({-1.6f, 1.2f, -2.4f});
+  look->transform().LookAt({0, 0.8f, 0});
+  Camera* preview = look->AddComponent<Camera>();
+  preview->SetTargetTexture(target);
+  preview->SetBackgroundColor(Color(0, 0, 0, 0));
+  preview->SetFieldOfView(30);
+  Renderer& r = Renderer::Get();
+  engine.Step();
+  std::vector<Color32> picture(640 * 640);
+  r.ReadPixels(target.get(), 0, 0, 640, 640, picture.data());
+  if (std::none_of(picture.begin(), picture.end(), [](Color32 c) { return c.a == 255; })) {
+    state.SkipWithError("the preview shows nothing");
+    return;
+  }
+  if (straightforward) {
+    previewPicture = picture;
+  } else if (!previewPicture.empty() && picture != previewPicture) {
+    state.SkipWithError("the picture read differs from the one drawn in every frame");
+    return;
+  }
+  r.ResetStats();
+  int frame = 0;
+  Color32 px;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    engine.Step();
+    if (++frame % 60 == 0) r.ReadPixels(target.get(), 320, 320, 1, 1, &px);
+    benchmark::DoNotOptimize(px);
+  }
+  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double perFrame =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+  state.counters["renders_per_frame"] = static_cast<double>(r.stats().cameraRenders) / frames;
+  if (straightforward)
+    previewBaseline = perFrame;
+  else if (previewBaseline > 0)
+    state.counters["speedup"] = previewBaseline / perFrame;
+}
+
+void BM_PreviewFrames_BaselineEveryFrame(benchmark::State& state) {
+  PreviewFrames(state, true);
+}
+void BM_PreviewFrames(benchmark::State& state) {
+  PreviewFrames(state, false);
+}
+
+BENCHMARK(BM_PreviewFrames_BaselineEveryFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_PreviewFrames)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
 

@@ -41,8 +41,10 @@ class Component : public Object {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // The defaults note that they ran, so the engine stops calling them for this component (an override
+  // need not and should not call them).
+  virtual void OnUpdate() { noUpdate_ = true; }
+  virtual void OnLateUpdate() { noLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -66,7 +68,10 @@ class Component : public Object {
   bool started_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
-  size_t slot_ = static_cast<size_t>(-1);  // index in the engine's update list
+  bool noUpdate_ = false, noLateUpdate_ = false;
+  // Indices in the engine's lists (all, not yet started, updated, late-updated); -1 when not in one.
+  size_t slots_[4] = {static_cast<size_t>(-1), static_cast<size_t>(-1), static_cast<size_t>(-1),
+                      static_cast<size_t>(-1)};
 };
 
 }  // namespace gm

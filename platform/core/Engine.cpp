@@ -12,8 +12,8 @@
 #include "platform/core/StaticRegistry.h"
 #include "platform/core/Task.h"
 #include "platform/core/Time.h"
-#include "platform/core/WallClock.h"
 #include "platform/core/Transform.h"
+#include "platform/core/WallClock.h"
 
 namespace gm {
 
@@ -69,12 +69,19 @@ void Engine::Step() {
 
 template <class F>
 void Engine::ForEachLiveComponent(F f) {
-  size_t n = components_.size();
+  ForEachLiveIn(kAll, [&f](Component* c, size_t) { f(c); });
+}
+
+template <class F>
+void Engine::ForEachLiveIn(ListId id, F f) {
+  // Components added meanwhile wait for the next frame; destroyed ones are blanked.
+  auto& items = lists_[id].items;
+  size_t n = items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = items[i];
     if (!c || c->pendingDestroy_ || c->destroyed_ || !c->enableCalled_) continue;
     if (c->object_->pendingDestroy_) continue;
-    f(c);
+    f(c, i);
   }
 }
 
@@ -96,35 +103,83 @@ void Engine::Step(double dt) {
   ForEachSystem([](EngineSystem& s) { s.OnPreUpdate(); });
 
   routines_.SetPhase(RoutineScheduler::kUpdate);
-  ForEachLiveComponent([](Component* c) {
-    if (!c->started_) {
+  if (options_.straightforward) {
+    ForEachLiveComponent([](Component* c) {
+      if (!c->started_) {
+        c->started_ = true;
+        c->OnStart();
+      }
+    });
+    ForEachLiveComponent([](Component* c) {
+      if (c->started_ && c->enableCalled_) c->OnUpdate();
+    });
+  } else {
+    // The same calls in the same order as the walks over every component above, over the short lists.
+    ForEachLiveIn(kUnstarted, [this](Component* c, size_t) {
+      if (c->started_) return;
       c->started_ = true;
+      Unlist(kUnstarted, c);
       c->OnStart();
-    }
-  });
-  ForEachLiveComponent([](Component* c) {
-    if (c->started_ && c->enableCalled_) c->OnUpdate();
-  });
+    });
+    ForEachLiveIn(kUpdated, [this](Component* c, size_t i) {
+      if (!c->started_ || !c->enableCalled_) return;
+      c->OnUpdate();
+      // Only read c again while it is still listed: an update may have destroyed it (and freed it).
+      if (lists_[kUpdated].items[i] == c && c->noUpdate_) Unlist(kUpdated, c);
+    });
+  }
   ForEachSystem([](EngineSystem& s) { s.OnUpdate(); });
   routines_.ResumeFrameRoutines();
-  ForEachLiveComponent([](Component* c) {
-    if (c->started_ && c->enableCalled_) c->OnLateUpdate();
-  });
+  if (options_.straightforward) {
+    ForEachLiveComponent([](Component* c) {
+      if (c->started_ && c->enableCalled_) c->OnLateUpdate();
+    });
+  } else {
+    ForEachLiveIn(kLateUpdated, [this](Component* c, size_t i) {
+      if (!c->started_ || !c->enableCalled_) return;
+      c->OnLateUpdate();
+      if (lists_[kLateUpdated].items[i] == c && c->noLateUpdate_) Unlist(kLateUpdated, c);
+    });
+  }
   ForEachSystem([](EngineSystem& s) { s.OnPhysics(); });
   ForEachSystem([](EngineSystem& s) { s.OnRender(); });
   routines_.ResumeEndOfFrame();
   ForEachSystem([](EngineSystem& s) { s.OnEndOfFrame(); });
   RunDeferredDestroys();
+  CompactLists();
+}
 
-  // Compact the update list, keeping creation order.
-  size_t w = 0;
-  for (size_t r = 0; r < components_.size(); ++r) {
-    if (!components_[r]) continue;
-    components_[w] = components_[r];
-    components_[w]->slot_ = w;
-    ++w;
+void Engine::Enlist(ListId id, Component* c) {
+  c->slots_[id] = lists_[id].items.size();
+  lists_[id].items.push_back(c);
+}
+
+void Engine::Unlist(ListId id, Component* c) {
+  size_t& slot = c->slots_[id];
+  auto& items = lists_[id].items;
+  if (slot < items.size() && items[slot] == c) {
+    items[slot] = nullptr;
+    lists_[id].holes = true;
   }
-  components_.resize(w);
+  slot = static_cast<size_t>(-1);
+}
+
+void Engine::CompactLists() {
+  // Keeps creation order; untouched lists cost nothing.
+  for (int id = 0; id < kLists; ++id) {
+    ComponentList& list = lists_[id];
+    if (!list.holes) continue;
+    list.holes = false;
+    size_t w = 0;
+    for (size_t r = 0; r < list.items.size(); ++r) {
+      Component* c = list.items[r];
+      if (!c) continue;
+      list.items[w] = c;
+      c->slots_[id] = w;
+      ++w;
+    }
+    list.items.resize(w);
+  }
 }
 
 void Engine::SetPaused(bool paused) {
@@ -147,7 +202,7 @@ SceneObject* Engine::NewObject(std::string name) {
   raw->sceneHandle_ = activeScene_;
   objects_.push_back(std::move(o));
   roots_.push_back(raw);
-  ++hierarchyVersion_;
+  HierarchyChanged();
   return raw;
 }
 
@@ -160,17 +215,16 @@ std::vector<SceneObject*> Engine::AllObjects() const {
 }
 
 void Engine::RegisterComponent(Component* c) {
-  c->slot_ = components_.size();
-  components_.push_back(c);
+  for (int id = 0; id < kLists; ++id) Enlist(static_cast<ListId>(id), c);
 }
 
 void Engine::AddRoot(SceneObject* o) {
-  ++hierarchyVersion_;
+  HierarchyChanged();
   if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
 }
 
 void Engine::RemoveRoot(SceneObject* o) {
-  ++hierarchyVersion_;
+  HierarchyChanged();
   std::erase(roots_, o);
 }
 
@@ -197,7 +251,7 @@ int Engine::RootIndex(const SceneObject* o) const {
 }
 
 void Engine::MoveRoot(SceneObject* o, int index) {
-  ++hierarchyVersion_;
+  HierarchyChanged();
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it == roots_.end()) return;
   roots_.erase(it);
@@ -219,6 +273,7 @@ void Engine::QueueDestroy(Object* o) {
   if (auto* so = dynamic_cast<SceneObject*>(o)) {
     if (so->destroyed_ || so->pendingDestroy_) return;
     so->pendingDestroy_ = true;
+    Object::LookupChanged();
   } else if (auto* c = dynamic_cast<Component*>(o)) {
     if (c->destroyed_ || c->pendingDestroy_) return;
     if (dynamic_cast<Transform*>(c)) {
@@ -252,7 +307,7 @@ void Engine::DestroyNow(Object* o) {
       return;
     }
     c->RunDestroy();
-    if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+    for (int id = 0; id < kLists; ++id) Unlist(static_cast<ListId>(id), c);
     c->object_->RemoveComponent(c);
   }
 }
@@ -261,12 +316,13 @@ void Engine::DestroyObjectTree(SceneObject* o) {
   if (o->destroyed_) return;
   bool wasActive = o->activeInHierarchy();
   o->destroyed_ = true;
+  Object::LookupChanged();
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     if (c == o->transform_) continue;
     if (!wasActive) c->enableCalled_ = false;
     c->RunDestroy();
-    if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+    for (int id = 0; id < kLists; ++id) Unlist(static_cast<ListId>(id), c);
   }
   std::vector<Transform*> children = o->transform_->children_;
   for (Transform* child : children) DestroyObjectTree(&child->sceneObject());

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/LookupCache.h"
+#include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RoutineScheduler.h"
 
@@ -85,9 +87,17 @@ class Engine {
 
   // Bumped whenever an object joins, leaves or moves in the hierarchy, so registries can keep their order.
   uint64_t hierarchyVersion() const { return hierarchyVersion_; }
-  void HierarchyChanged() { ++hierarchyVersion_; }
+  void HierarchyChanged() {
+    ++hierarchyVersion_;
+    Object::LookupChanged();
+  }
   // Where an object stands in a depth-first walk from the roots (root index, then sibling indices).
   std::vector<int> TreePath(const SceneObject* o) const;
+
+  // Kept answers of SceneObject::Find and of the interface's element lookup (unused in the straightforward
+  // form, which walks the scene every time).
+  LookupCache& ObjectLookups() { return objectLookups_; }
+  LookupCache& ElementLookups() { return elementLookups_; }
 
   // Destroys every object of a scene at once (scene unload).
   void DestroySceneObjects(int sceneHandle);
@@ -103,6 +113,7 @@ class Engine {
   void MoveRoot(SceneObject* o, int index);
 
  private:
+  enum ListId { kAll, kUnstarted, kUpdated, kLateUpdated, kLists };
   void DestroyObjectTree(SceneObject* o);
   void RunDeferredDestroys();
   template <class F>
@@ -111,6 +122,8 @@ class Engine {
   }
   template <class F>
   void ForEachLiveComponent(F f);
+  template <class F>
+  void ForEachLiveIn(ListId id, F f);
 
   Options options_;
   int width_, height_;
@@ -121,10 +134,22 @@ class Engine {
   std::chrono::steady_clock::time_point start_, last_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<SceneObject*> roots_;
-  std::vector<Component*> components_;  // creation order; null slots are compacted at the end of a frame
+  // Components in creation order, each knowing its index (Component::slots_), so a destroyed one is
+  // blanked at once; blanks are compacted at the end of a frame. The frame loop walks the short lists:
+  // those not yet started, and those whose update or late update is not the default that does nothing.
+  struct ComponentList {
+    std::vector<Component*> items;
+    bool holes = false;
+  };
+  void Enlist(ListId id, Component* c);
+  void Unlist(ListId id, Component* c);
+  void CompactLists();
+  ComponentList lists_[kLists];
+  std::vector<Component*>& components_ = lists_[kAll].items;
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
   RoutineScheduler routines_;
+  LookupCache objectLookups_, elementLookups_;
   Engine* previous_ = nullptr;
 };
 

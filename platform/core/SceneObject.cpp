@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/Transform.h"
 
 namespace gm {
@@ -50,6 +51,7 @@ void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active || destroyed_) return;
   bool before = activeInHierarchy();
   activeSelf_ = active;
+  LookupChanged();
   bool after = activeInHierarchy();
   if (before != after) PropagateActivation(after);
 }
@@ -111,7 +113,9 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   t->Attach(this);
   t->created_ = true;
   transform_ = t.get();
+  transform_->MarkLayoutDirty();  // a new rectangle under a laid-out parent still needs placing
   components_[0] = std::move(t);
+  LookupChanged();
 }
 
 bool SceneObject::IsPendingDestroy(const Component* c) {
@@ -132,22 +136,26 @@ void SceneObject::DestroyImmediate(Object* object) {
   if (Engine* e = Engine::Current()) e->DestroyNow(object);
 }
 
-namespace {
-SceneObject* FindIn(SceneObject* o, const std::string& name) {
-  if (!o->activeInHierarchy()) return nullptr;
+// Only reached through active parents, so the object's own flags decide whether it is active in the
+// hierarchy.
+SceneObject* SceneObject::FindIn(SceneObject* o, const std::string& name) {
+  if (!o->activeSelf() || o->destroyed_) return nullptr;
   if (o->Name() == name && !o->IsDestroyed()) return o;
   for (int i = 0; i < o->transform().childCount(); ++i)
     if (auto* f = FindIn(&o->transform().GetChild(i)->sceneObject(), name)) return f;
   return nullptr;
 }
-}  // namespace
 
 SceneObject* SceneObject::Find(const std::string& name) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
+  const bool cached = !e->options().straightforward && MainThreadQueue::IsMainThread();
+  SceneObject* found = nullptr;
+  if (cached && e->ObjectLookups().Get(name, found)) return found;
   for (SceneObject* root : e->RootObjects())
-    if (auto* f = FindIn(root, name)) return f;
-  return nullptr;
+    if ((found = FindIn(root, name))) break;
+  if (cached) e->ObjectLookups().Put(name, found);
+  return found;
 }
 
 }  // namespace gm

@@ -93,6 +93,7 @@ class SceneObject : public Object {
   void AddComponentInternal(std::unique_ptr<Component> c);
   void ReplaceTransform(std::unique_ptr<Transform> t);
   static bool IsPendingDestroy(const Component* c);
+  static SceneObject* FindIn(SceneObject* o, const std::string& name);
   // Lifecycle propagation when the effective activity of this subtree changes.
   void PropagateActivation(bool nowActive);
   void RemoveComponent(Component* c);

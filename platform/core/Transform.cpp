@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/core/Console.h"
 #include "platform/core/Engine.h"
@@ -28,10 +29,24 @@ uint64_t Tick() {
 
 Transform::Transform() : stamp_(Tick()) {}
 
+Transform::Transform(bool isRect) : stamp_(Tick()), isRect_(isRect) {}
+
+void Transform::SetLocalPositionIfChanged(const Vector3& p) {
+  if (std::memcmp(&p, &localPosition_, sizeof p) == 0) return;
+  localPosition_ = p;
+  Touch();
+}
+
 Transform::~Transform() = default;
 
 void Transform::Touch() {
   stamp_ = Tick();
+  if (isRect_) MarkLayoutDirty();
+}
+
+void Transform::MarkLayoutDirty() {
+  layoutDirty_ = true;
+  for (Transform* p = parent_; p && !p->layoutDirty_; p = p->parent_) p->layoutDirty_ = true;
 }
 
 uint64_t Transform::changeStamp(const Transform* upTo) const {

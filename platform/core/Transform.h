@@ -83,7 +83,21 @@ class Transform : public Component {
   // pose (relative to upTo) depends on.
   uint64_t changeStamp(const Transform* upTo = nullptr) const;
 
+  // Whether this is an interface rectangle (RectTransform), so per-frame walks need no dynamic_cast.
+  bool isRect() const { return isRect_; }
+
  protected:
+  explicit Transform(bool isRect);
+  // Sets the local position only when it differs bit for bit, so an unchanged pose keeps its stamp and
+  // the caches that compare stamps stay valid.
+  void SetLocalPositionIfChanged(const Vector3& p);
+  // Layout bookkeeping of interface rectangles: set when this rectangle's pose changes or something under
+  // it does (a touched rectangle marks its parents up to the first already marked one), cleared by the
+  // layout pass once it has placed the subtree, so a pass can skip subtrees nothing has moved in.
+  bool layoutDirty() const { return layoutDirty_; }
+  void ClearLayoutDirty() { layoutDirty_ = false; }
+  void MarkLayoutDirty();
+
   // Subclasses (UI rects) copy their own fields when one replaces another.
   virtual void CopyFrom(const Transform& other);
 
@@ -99,6 +113,8 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint64_t stamp_;
+  bool isRect_ = false;
+  bool layoutDirty_ = true;
 };
 
 }  // namespace gm

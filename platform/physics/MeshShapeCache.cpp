@@ -8,29 +8,74 @@ namespace gm {
 
 std::shared_ptr<BakedMesh> MeshShapeCache::Get(const std::shared_ptr<Mesh>& mesh, bool convex) {
   if (!mesh) return nullptr;
-  Key key{mesh.get(), mesh->version(), convex};
-  auto it = entries_.find(key);
-  if (it != entries_.end()) {
-    auto source = it->second.source.lock();
-    if (source == mesh)
-      if (auto baked = it->second.baked.lock()) return baked;
-  }
+  const uint64_t hash = Hash(*mesh);
+  for (const Entry& e : entries_)
+    if (e.hash == hash && e.convex == convex)
+      if (auto baked = e.baked.lock(); baked && BakedFrom(*baked, *mesh)) return baked;
   Prune();
   std::shared_ptr<BakedMesh> baked = convex ? BakeConvex(*mesh) : BakeExact(*mesh);
-  if (baked) entries_[key] = Entry{mesh, baked};
+  ++bakes_;
+  if (baked) entries_.push_back(Entry{hash, convex, baked});
   return baked;
 }
 
 int MeshShapeCache::liveCount() const {
   int n = 0;
-  for (auto& [key, e] : entries_)
+  for (const Entry& e : entries_)
     if (!e.baked.expired()) ++n;
   return n;
 }
 
 void MeshShapeCache::Prune() {
-  for (auto it = entries_.begin(); it != entries_.end();)
-    it = (it->second.baked.expired() || it->second.source.expired()) ? entries_.erase(it) : std::next(it);
+  std::erase_if(entries_, [](const Entry& e) { return e.baked.expired(); });
+}
+
+uint64_t MeshShapeCache::Hash(const Mesh& mesh) {
+  // FNV-1a over the bytes of the vertices and of each sub-mesh's triangles.
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  const auto& v = mesh.vertices();
+  const size_t count = v.size();
+  add(&count, sizeof count);
+  add(v.data(), v.size() * sizeof(Vector3));
+  for (int s = 0; s < mesh.subMeshCount(); ++s) {
+    const auto& tris = mesh.GetTriangles(s);
+    const size_t n = tris.size();
+    add(&n, sizeof n);
+    add(tris.data(), tris.size() * sizeof(uint32_t));
+  }
+  return h;
+}
+
+// Whether the bake holds exactly what baking the mesh now would give (a matching hash is not proof).
+bool MeshShapeCache::BakedFrom(const BakedMesh& baked, const Mesh& mesh) {
+  const auto& v = mesh.vertices();
+  if (baked.convex) return baked.source == v;
+  if (baked.positions.size() != v.size() * 3) return false;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (baked.positions[i * 3] != v[i].x || baked.positions[i * 3 + 1] != v[i].y ||
+        baked.positions[i * 3 + 2] != v[i].z)
+      return false;
+  // The triangles, with the bad ones dropped as the bake drops them.
+  size_t next = 0;
+  int meshTriangle = 0;
+  for (int s = 0; s < mesh.subMeshCount(); ++s) {
+    const auto& tris = mesh.GetTriangles(s);
+    for (size_t i = 0; i + 2 < tris.size(); i += 3, ++meshTriangle) {
+      if (tris[i] >= v.size() || tris[i + 1] >= v.size() || tris[i + 2] >= v.size()) continue;
+      if (next + 2 >= baked.indices.size() || baked.MeshTriangle(static_cast<int>(next / 3)) != meshTriangle)
+        return false;
+      for (int k = 0; k < 3; ++k)
+        if (baked.indices[next + static_cast<size_t>(k)] !=
+            static_cast<int>(tris[i + static_cast<size_t>(k)]))
+          return false;
+      next += 3;
+    }
+  }
+  return next == baked.indices.size();
 }
 
 std::shared_ptr<BakedMesh> MeshShapeCache::BakeExact(const Mesh& mesh) {
@@ -105,6 +150,7 @@ std::shared_ptr<BakedMesh> MeshShapeCache::BakeConvex(const Mesh& mesh) {
   if (v.empty()) return nullptr;
   auto b = std::make_shared<BakedMesh>();
   b->convex = true;
+  b->source = v;
   std::vector<double> coords;
   coords.reserve(v.size() * 3);
   for (const Vector3& p : v) {

@@ -2,9 +2,8 @@
 // Internal to the physics world: includes Bullet, so only sources of this module include it.
 #include <btBulletCollisionCommon.h>
 
-#include <map>
+#include <cstdint>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "platform/render/Mesh.h"
@@ -22,8 +21,9 @@ struct BakedMesh {
       meshTriangle;  // baked triangle -> mesh triangle, filled only when bad triangles were dropped
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
   std::unique_ptr<btBvhTriangleMeshShape> tree;
-  // Convex: the hull's corners in mesh space, and its faces as planes (outward unit normal, w: offset, so
-  // that n.p + w <= 0 inside); no planes when the hull is degenerate.
+  // Convex: the mesh's vertices it was taken from, the hull's corners in mesh space, and its faces as planes
+  // (outward unit normal, w: offset, so that n.p + w <= 0 inside); no planes when the hull is degenerate.
+  std::vector<Vector3> source;
   std::vector<btVector3> hull;
   std::vector<btVector4> planes;
 
@@ -33,24 +33,31 @@ struct BakedMesh {
   }
 };
 
-// Bakes meshes on demand and hands out shared results while some collider still holds them.
+// Bakes meshes on demand and hands out shared results while some collider still holds them. A bake is
+// found again by the mesh's content (its vertices and triangles), so every instance of one model (each
+// wheel of each car) shares one bake, whichever Mesh object carries it.
 class MeshShapeCache {
  public:
   // Null when the mesh has nothing to collide with (no triangles, or no vertices for a hull).
   std::shared_ptr<BakedMesh> Get(const std::shared_ptr<Mesh>& mesh, bool convex);
   int liveCount() const;
+  int64_t bakes() const { return bakes_; }  // bakes made so far
 
  private:
+  // Results of bakes still in use, by a hash of what they were baked from.
   struct Entry {
-    std::weak_ptr<const Mesh> source;  // guards against a new mesh reusing a freed address
+    uint64_t hash = 0;
+    bool convex = false;
     std::weak_ptr<BakedMesh> baked;
   };
-  using Key = std::tuple<const Mesh*, uint64_t, bool>;
+  static uint64_t Hash(const Mesh& mesh);
+  static bool BakedFrom(const BakedMesh& baked, const Mesh& mesh);
   static std::shared_ptr<BakedMesh> BakeExact(const Mesh& mesh);
   static std::shared_ptr<BakedMesh> BakeConvex(const Mesh& mesh);
   void Prune();
 
-  std::map<Key, Entry> entries_;
+  std::vector<Entry> entries_;
+  int64_t bakes_ = 0;
 };
 
 }  // namespace gm

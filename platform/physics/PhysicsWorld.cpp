@@ -75,6 +75,8 @@ struct ColliderState {
   bool forDynamic = false;
   std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with (trigger, empty mesh, ...)
   std::shared_ptr<BakedMesh> baked;
+  // A hull's faces in mesh space, each pushed out by the shape's margin at its scale (for ray tests).
+  std::vector<btVector4> hullPlanes;
   Vector3 center{0, 0, 0};  // shape centre in the object's local space
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
@@ -109,6 +111,19 @@ struct BodyState {
   bool gravity = true;
   Vector3 gravityVector{0, 0, 0};
 };
+
+// A hull's faces in mesh space pushed out by margin, a distance in scaled space (where n / scale is a face's
+// normal).
+std::vector<btVector4> PaddedPlanes(const BakedMesh& baked, const Vector3& scale, btScalar margin) {
+  const btVector3 s = ToBt(scale);
+  std::vector<btVector4> planes;
+  planes.reserve(baked.planes.size());
+  for (const btVector4& p : baked.planes) {
+    const btVector3 n(p.x(), p.y(), p.z());
+    planes.emplace_back(n.x(), n.y(), n.z(), p.w() - margin * (n / s).length());
+  }
+  return planes;
+}
 
 btTransform LocalMatrixPose(const ColliderState& cs, const Transform& bodyT) {
   // From local values only, so the child stays put in the body's frame while the body moves.
@@ -192,6 +207,7 @@ struct PhysicsWorld::Impl {
     if (cs.inWorld) RemoveObject(cs);
     cs.shape.reset();
     cs.baked.reset();
+    cs.hullPlanes.clear();
     cs.built = false;
   }
 
@@ -228,6 +244,8 @@ struct PhysicsWorld::Impl {
         btVector3 size = hi - lo;
         btScalar smallest = std::min({size.x(), size.y(), size.z()});
         hull->setMargin(std::clamp(smallest * btScalar(0.1), btScalar(0), kHullMargin));
+        if (s.x != 0 && s.y != 0 && s.z != 0)
+          cs.hullPlanes = PaddedPlanes(*cs.baked, scale, hull->getMargin());
         cs.shape = std::move(hull);
       } else {
         if (s.x == 0 || s.y == 0 || s.z == 0) return;
@@ -484,6 +502,10 @@ struct PhysicsWorld::Impl {
     for (auto& cs : colliders) SyncStandalone(*cs);
   }
 
+  // Casts through the broadphase (defined below, with the ray callbacks).
+  void CastRay(const btVector3& from, const btVector3& to, bool hitBackfaces,
+               btCollisionWorld::RayResultCallback& rc);
+
   void WriteBack() {
     for (auto& b : bodies) {
       if (!b->body || !b->inWorld) continue;
@@ -602,27 +624,24 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
   std::vector<RaycastHit> hits_;
 };
 
-// The ray from -> to against a baked hull's faces, each pushed out by the shape's margin: the entering
+// The ray from -> to against a standalone hull's faces, each pushed out by the shape's margin: the entering
 // fraction and the world normal there. Exact, where the library's iterative casts can land centimetres
 // off, pass through or stop on the far side. A ray that starts inside misses, as with the library's shapes.
 bool RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVector3& to, btScalar& fraction,
                     btVector3& normal) {
   const btTransform& world = cs.object->getWorldTransform();
   const btVector3 s = ToBt(cs.scale);
-  const btScalar margin = cs.shape->getMargin();
   // Into the mesh's own space, where the planes are: an affine map, so the fraction stays the same.
   const btVector3 p = world.invXform(from) / s;
   const btVector3 d = world.invXform(to) / s - p;
   btScalar enter = 0, leave = 1;
   int entering = -1;
-  const std::vector<btVector4>& planes = cs.baked->planes;
+  const std::vector<btVector4>& planes = cs.hullPlanes;
   for (size_t i = 0; i < planes.size(); ++i) {
     const btVector4& plane = planes[i];
     const btVector3 n(plane.x(), plane.y(), plane.z());
-    // The margin is a distance in scaled space; n / s is the plane's normal there.
-    const btScalar offset = plane.w() - margin * (n / s).length();
     const btScalar along = n.dot(d);
-    const btScalar outside = n.dot(p) + offset;
+    const btScalar outside = n.dot(p) + plane.w();
     if (along == 0) {
       if (outside > 0) return false;
       continue;
@@ -650,7 +669,7 @@ bool RayAgainstHull(const ColliderState& cs, const btVector3& from, const btVect
 // planes, everything else by the library, in the order the library would visit them.
 class RayWalk : public btBroadphaseRayCallback {
  public:
-  RayWalk(const btVector3& from, const btVector3& to, RayCollector& collector)
+  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& collector)
       : from_(from), to_(to), collector_(collector) {
     fromT_.setIdentity();
     fromT_.setOrigin(from);
@@ -670,8 +689,7 @@ class RayWalk : public btBroadphaseRayCallback {
     if (!collector_.needsCollision(obj->getBroadphaseHandle())) return true;
     if (obj->getUserIndex() == kStandaloneObject) {
       const auto* cs = static_cast<const ColliderState*>(obj->getUserPointer());
-      if (cs->baked && cs->baked->convex && !cs->baked->planes.empty() && cs->scale.x != 0 &&
-          cs->scale.y != 0 && cs->scale.z != 0) {
+      if (!cs->hullPlanes.empty()) {
         btScalar fraction = 1;
         btVector3 normal;
         if (RayAgainstHull(*cs, from_, to_, fraction, normal)) {
@@ -689,10 +707,30 @@ class RayWalk : public btBroadphaseRayCallback {
  private:
   btVector3 from_, to_;
   btTransform fromT_, toT_;
-  RayCollector& collector_;
+  btCollisionWorld::RayResultCallback& collector_;
 };
 
+// Convex shapes other than standalone hulls take the library's default ray test (a sub-simplex cast): on
+// boxes and spheres it lands closer to the true surface than its GJK cast and costs a fraction of it. The
+// straightforward form casts every ray with the GJK cast through the library's own walk, as before.
+unsigned RayFlags(bool hitBackfaces, bool straightforward) {
+  unsigned flags = hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
+  if (straightforward) flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  return flags;
+}
+
 }  // namespace
+
+void PhysicsWorld::Impl::CastRay(const btVector3& from, const btVector3& to, bool hitBackfaces,
+                                 btCollisionWorld::RayResultCallback& rc) {
+  rc.m_flags = RayFlags(hitBackfaces, plain);
+  if (plain) {
+    world.rayTest(from, to, rc);
+    return;
+  }
+  RayWalk walk(from, to, rc);
+  broadphase.rayTest(from, to, walk);
+}
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
@@ -742,12 +780,6 @@ void PhysicsWorld::OnShutdown() {
 }
 
 namespace {
-// Convex shapes take the library's default ray test (a sub-simplex cast): on hulls and boxes it lands
-// closer to the true surface than the GJK cast and costs a fraction of it (RaycastTest measures both).
-unsigned RayFlags(bool hitBackfaces) {
-  return hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
-}
-
 bool RayEnds(const Ray& ray, float maxDistance, btVector3& from, btVector3& to) {
   float len = glm::length(ray.direction);
   if (!(len > 0) || !std::isfinite(len) || !(maxDistance > 0)) return false;
@@ -765,9 +797,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
   if (!RayEnds(ray, maxDistance, from, to)) return false;
   impl_->Sync();
   RayCollector rc(layerMask, false, from, to);
-  rc.m_flags = RayFlags(hitBackfaces_);
-  RayWalk walk(from, to, rc);
-  impl_->broadphase.rayTest(from, to, walk);
+  impl_->CastRay(from, to, hitBackfaces_, rc);
   if (rc.hits().empty()) return false;
   hit = rc.hits().front();
   return true;
@@ -779,9 +809,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   if (!RayEnds(ray, maxDistance, from, to)) return {};
   impl_->Sync();
   RayCollector rc(layerMask, true, from, to);
-  rc.m_flags = RayFlags(hitBackfaces_);
-  RayWalk walk(from, to, rc);
-  impl_->broadphase.rayTest(from, to, walk);
+  impl_->CastRay(from, to, hitBackfaces_, rc);
   std::vector<RaycastHit> hits = std::move(rc.hits());
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -805,6 +833,10 @@ int64_t PhysicsWorld::poseReads() const {
 
 int PhysicsWorld::bakedMeshCount() const {
   return impl_->meshes.liveCount();
+}
+
+int64_t PhysicsWorld::meshBakes() const {
+  return impl_->meshes.bakes();
 }
 
 void PhysicsWorld::Register(Collider* c) {

@@ -52,7 +52,8 @@ class PhysicsWorld : public EngineSystem {
   // What the simulation holds, for tests and tools.
   int collisionObjectCount() const;  // static shapes and bodies in the simulation
   int dynamicBodyCount() const;
-  int bakedMeshCount() const;  // mesh versions baked and still in use
+  int bakedMeshCount() const;  // mesh bakes still in use (one per mesh content and form: exact or hull)
+  int64_t meshBakes() const;   // mesh bakes made so far
   // Transform reads the syncs made so far: a world scale, an object's pose, a child's place in its body.
   // Only what moved (or whose parents moved) since it was last read is read again.
   int64_t poseReads() const;

@@ -42,7 +42,7 @@ bool Canvas::isRoot() const {
 }
 
 void Canvas::OnCreate() {
-  if (!dynamic_cast<RectTransform*>(&transform())) sceneObject().UseTransform<RectTransform>();
+  if (!transform().isRect()) sceneObject().UseTransform<RectTransform>();
 }
 
 void Canvas::OnEnable() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -88,12 +89,17 @@ void CanvasSystem::Layout() {
   if (!e) return;
   int w = e->screenWidth(), h = e->screenHeight();
   for (Canvas* c : RootCanvases()) {
-    auto* rt = dynamic_cast<RectTransform*>(&c->transform());
+    RectTransform* rt = RectTransform::Of(&c->transform());
     if (!rt) continue;
     float s = c->ScaleFor(w, h);
     // The canvas covers the screen; its world units are screen pixels.
-    rt->SetLocalScale({s, s, 1});
-    rt->SetLocalRotation(Quaternion(1, 0, 0, 0));
+    // Set only when they differ, so an unchanged canvas keeps its transform stamp.
+    const Vector3 scale(s, s, 1);
+    const Quaternion upright(1, 0, 0, 0);
+    const Vector3 oldScale = rt->localScale();
+    const Quaternion oldRotation = rt->localRotation();
+    if (std::memcmp(&oldScale, &scale, sizeof scale) != 0) rt->SetLocalScale(scale);
+    if (std::memcmp(&oldRotation, &upright, sizeof upright) != 0) rt->SetLocalRotation(upright);
     Vector2 centre(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
     rt->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, centre,
                   {static_cast<float>(w) / s, static_cast<float>(h) / s});
@@ -110,7 +116,7 @@ void CanvasSystem::Visit(SceneObject& o, const Rect* clip,
   if (!o.activeSelf()) return;
   Rect own;
   if (auto* m = o.GetComponent<RectMask>(); m && m->enabled()) {
-    if (auto* rt = dynamic_cast<RectTransform*>(&o.transform())) {
+    if (RectTransform* rt = RectTransform::Of(&o.transform())) {
       own = rt->ScreenRect();
       if (clip) own = own.Intersect(*clip);
       clip = &own;

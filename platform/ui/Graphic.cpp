@@ -7,7 +7,7 @@
 namespace gm {
 
 RectTransform* Graphic::rectTransform() const {
-  return dynamic_cast<RectTransform*>(&transform());
+  return RectTransform::Of(&transform());
 }
 
 void Graphic::AddQuad(QuadBatch& out, const Matrix4& toScreen, const Rect& r, const Vector4& uv,

@@ -1,7 +1,9 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 
 namespace gm {
@@ -16,7 +18,7 @@ RectTransform& RectTransform::Create(std::string name, Transform* parent) {
 
 void RectTransform::CopyFrom(const Transform& other) {
   Transform::CopyFrom(other);
-  if (auto* r = dynamic_cast<const RectTransform*>(&other)) {
+  if (auto* r = Of(&other)) {
     anchorMin_ = r->anchorMin_;
     anchorMax_ = r->anchorMax_;
     pivot_ = r->pivot_;
@@ -29,7 +31,7 @@ void RectTransform::CopyFrom(const Transform& other) {
 }
 
 Vector2 RectTransform::ParentSize() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->size();
+  if (auto* p = Of(parent())) return p->size();
   return {0, 0};
 }
 
@@ -49,13 +51,14 @@ void RectTransform::Sync() {
 }
 
 void RectTransform::Refresh() {
-  const auto* p = dynamic_cast<const RectTransform*>(parent());
-  Place(p != nullptr, p ? p->rect() : Rect{});
+  const RectTransform* p = Of(parent());
+  const Engine* e = Engine::Current();
+  Place(p != nullptr, p ? p->rect() : Rect{}, !e || e->options().straightforward);
 }
 
 // The parent's rectangle comes from the caller, so a pass over a tree works out each rectangle once (with
 // the same arithmetic as rect()): the pivot's point on the anchors within it is the reference.
-void RectTransform::Place(bool underRect, const Rect& parentRect) {
+void RectTransform::Place(bool underRect, const Rect& parentRect, bool full) {
   Sync();
   Vector2 ref(0, 0), parentSize(0, 0);
   if (underRect) {
@@ -66,15 +69,24 @@ void RectTransform::Place(bool underRect, const Rect& parentRect) {
   Vector3 lp = localPosition();
   lp.x = ref.x + anchored_.x;
   lp.y = ref.y + anchored_.y;
-  SetLocalPosition(lp);
+  SetLocalPositionIfChanged(lp);
   lastLocal_ = lp;
   lastRef_ = ref;
+  lastParentRect_ = parentRect;
   placed_ = true;
-  if (childCount() == 0) return;
-  Vector2 s = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
-  Rect own{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
-  for (int i = 0; i < childCount(); ++i)
-    if (auto* c = dynamic_cast<RectTransform*>(GetChild(i))) c->Place(true, own);
+  if (childCount() > 0) {
+    Vector2 s = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
+    Rect own{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+    for (int i = 0; i < childCount(); ++i) {
+      RectTransform* c = Of(GetChild(i));
+      // A clean child placed in this same rectangle would come out where it is: its position, its
+      // rectangle and everything under it are unchanged since.
+      if (c && (full || c->layoutDirty() || !c->placed_ ||
+                std::memcmp(&c->lastParentRect_, &own, sizeof own) != 0))
+        c->Place(true, own, full);
+    }
+  }
+  ClearLayoutDirty();
 }
 
 Vector2 RectTransform::anchoredPosition() {

@@ -12,6 +12,15 @@ namespace gm {
 // Moving it through the Transform API is kept: the anchored position follows at the next layout.
 class RectTransform : public Transform {
  public:
+  RectTransform() : Transform(true) {}
+  // The transform as a rectangle, or null when it is a plain transform (a flag check, no dynamic_cast).
+  static RectTransform* Of(Transform* t) {
+    return t && t->isRect() ? static_cast<RectTransform*>(t) : nullptr;
+  }
+  static const RectTransform* Of(const Transform* t) {
+    return t && t->isRect() ? static_cast<const RectTransform*>(t) : nullptr;
+  }
+
   // An object with a rectangle, under parent.
   static RectTransform& Create(std::string name, Transform* parent = nullptr);
 
@@ -55,12 +64,15 @@ class RectTransform : public Transform {
  private:
   Vector2 ParentSize() const;
   void Sync();
-  void Place(bool underRect, const Rect& parentRect);
+  // full: every rectangle of the subtree (the straightforward form); otherwise children whose parent
+  // rectangle is the one they were placed in and under which nothing moved keep their placement.
+  void Place(bool underRect, const Rect& parentRect, bool full);
 
   Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vector2 anchored_{0, 0}, sizeDelta_{100, 100};
   Vector2 lastRef_{0, 0};
   Vector3 lastLocal_{0, 0, 0};
+  Rect lastParentRect_{};
   bool placed_ = false;
 };
 

@@ -22,7 +22,7 @@ void ScrollView::SetContent(RectTransform* c) {
 
 RectTransform* ScrollView::viewport() const {
   if (RectTransform* v = viewport_.Get()) return v;
-  return dynamic_cast<RectTransform*>(&transform());
+  return RectTransform::Of(&transform());
 }
 
 void ScrollView::SetViewport(RectTransform* v) {

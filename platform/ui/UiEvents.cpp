@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
@@ -137,8 +138,7 @@ bool UnderPath(SceneObject& o, const std::vector<std::string>& segments) {
 
 SceneObject* FindActive(SceneObject& o, const std::vector<std::string>& segments) {
   if (!o.activeSelf() || o.IsDestroyed()) return nullptr;
-  if (o.Name() == segments.back() && dynamic_cast<RectTransform*>(&o.transform()) && UnderPath(o, segments))
-    return &o;
+  if (o.Name() == segments.back() && o.transform().isRect() && UnderPath(o, segments)) return &o;
   for (int i = 0; i < o.transform().childCount(); ++i)
     if (SceneObject* f = FindActive(o.transform().GetChild(i)->sceneObject(), segments)) return f;
   return nullptr;
@@ -155,9 +155,13 @@ SceneObject* UiEvents::FindElement(const std::string& name) {
   segments.push_back(name.substr(start));
   for (const std::string& s : segments)
     if (s.empty()) return nullptr;
+  const bool cached = !e->options().straightforward && MainThreadQueue::IsMainThread();
+  SceneObject* found = nullptr;
+  if (cached && e->ElementLookups().Get(name, found)) return found;
   for (SceneObject* root : e->RootObjects())
-    if (SceneObject* f = FindActive(*root, segments)) return f;
-  return nullptr;
+    if ((found = FindActive(*root, segments))) break;
+  if (cached) e->ElementLookups().Put(name, found);
+  return found;
 }
 
 bool UiEvents::CenterOf(const std::string& name, Vector2& out) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,96 @@ TEST_F(LifecycleTest, HierarchyPoseAndSiblings) {
   // A parent cannot move under its own child.
   root->transform().SetParent(&child->transform());
   EXPECT_EQ(root->transform().parent(), nullptr);
+}
+
+// Components that override only some of the calls, and ones that change the scene from their calls.
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(std::string tag) : tag_(std::move(tag)) {}
+  void OnStart() override { journal.push_back(tag_ + ":start"); }
+  void OnLateUpdate() override { journal.push_back(tag_ + ":late"); }
+
+ private:
+  std::string tag_;
+};
+class StartOnly : public Component {
+ public:
+  void OnStart() override {
+    journal.push_back("startonly:start");
+    sceneObject().AddComponent<Recorder>("fromStart");
+  }
+};
+class Meddler : public Component {
+ public:
+  SceneObject* victim = nullptr;
+  Component* disableOnce = nullptr;
+  int frames = 0;
+  void OnUpdate() override {
+    journal.push_back("meddler:update" + std::to_string(frames));
+    if (frames == 0) SceneObject::Create("spawned")->AddComponent<Recorder>("spawned");
+    if (frames == 1 && victim) SceneObject::DestroyImmediate(victim);
+    if (frames == 1 && disableOnce) disableOnce->SetEnabled(false);
+    if (frames == 3) {
+      ++frames;
+      SceneObject::DestroyImmediate(this);  // gone now: touch nothing of this after
+      return;
+    }
+    ++frames;
+  }
+};
+
+// What one scripted run of the frame loop calls, in order.
+std::vector<std::string> LoopJournal(bool straightforward) {
+  journal.clear();
+  Engine::Options o;
+  o.straightforward = straightforward;
+  Engine engine(o);
+  auto* a = SceneObject::Create("a");
+  a->AddComponent<Recorder>("A");
+  a->AddComponent<LateOnly>("lateA");
+  auto* victim = SceneObject::Create("victim");
+  victim->AddComponent<Recorder>("V");
+  auto* meddler = SceneObject::Create("m")->AddComponent<Meddler>();
+  meddler->victim = victim;
+  auto* b = SceneObject::Create("b");
+  Recorder* rb = b->AddComponent<Recorder>("B");
+  meddler->disableOnce = rb;
+  b->AddComponent<StartOnly>();
+  auto* sleeper = SceneObject::Create("sleeper");
+  sleeper->SetActive(false);
+  sleeper->AddComponent<Recorder>("S");
+  for (int frame = 0; frame < 7; ++frame) {
+    journal.push_back("frame " + std::to_string(frame));
+    if (frame == 3) sleeper->SetActive(true);
+    if (frame == 4) rb->SetEnabled(true);
+    if (frame == 5) a->AddComponent<LateOnly>("lateA2");
+    engine.Step();
+  }
+  return journal;
+}
+
+// The engine walks short lists (not yet started, updated, late-updated) instead of every component; the
+// calls come out as the walk over every component makes them, whatever the components do meanwhile.
+TEST(EngineFrameLists, CallTheComponentsAsTheWalkOverEveryComponentDoes) {
+  const std::vector<std::string> lists = LoopJournal(false), walk = LoopJournal(true);
+  EXPECT_EQ(lists, walk);
+  // The run does what it is meant to: late starters, re-enabled and late-only components are called.
+  for (const char* expected :
+       {"S:update", "fromStart:update", "spawned:late", "lateA2:late", "meddler:update3"})
+    EXPECT_NE(std::find(walk.begin(), walk.end(), expected), walk.end()) << expected;
+  EXPECT_EQ(std::count(walk.begin(), walk.end(), "B:update"), 1 + 3);  // frames 0, 4, 5, 6
+  // Components added during a frame's calls start in the next frame.
+  auto frameOf = [&walk](const std::string& entry) {
+    auto it = std::find(walk.begin(), walk.end(), entry);
+    int frame = -1;
+    for (auto f = walk.begin(); f != it; ++f)
+      if (f->rfind("frame ", 0) == 0) frame = std::stoi(f->substr(6));
+    return it == walk.end() ? -2 : frame;
+  };
+  EXPECT_EQ(frameOf("startonly:start"), 0);
+  EXPECT_EQ(frameOf("fromStart:start"), 1);
+  EXPECT_EQ(frameOf("spawned:start"), 1);
+  EXPECT_EQ(frameOf("S:start"), 3);
 }
 
 TEST(EngineStatics, EachEngineStartsFromACleanSlate) {

@@ -175,6 +175,11 @@ TEST(RaycastTest, ConvexMeshUsesItsHullExactMeshItsTriangles) {
   EXPECT_NEAR(hit.distance, 5, 0.01) << "on the hull across the gap";
   EXPECT_EQ(hit.triangleIndex, -1);
   EXPECT_NEAR(glm::distance(hit.normal, Vector3(0, 0, -1)), 0, 1e-3);
+
+  mc->SetConvex(false);
+  ASSERT_TRUE(Physics::Raycast(kForward, hit));
+  EXPECT_NEAR(hit.distance, 7, 1e-4) << "through the gap again once exact";
+  EXPECT_EQ(hit.triangleIndex, 4);
 }
 
 // A convex hull with known faces: a 40-sided prism around the x axis (a tyre's shape), as planes
@@ -299,6 +304,97 @@ TEST(RaycastTest, ConvexHullsAreHitWhereTheRayEntersThemWithTheFaceNormal) {
   EXPECT_EQ(all[0].collider, front);
   EXPECT_EQ(all[1].collider, mc);
   EXPECT_EQ(all[2].collider, behind);
+}
+
+TEST(RaycastTest, MeshesOfTheSameContentShareOneBakeWhileTheirCollidersLast) {
+  Engine engine;
+  PhysicsWorld& world = engine.System<PhysicsWorld>();
+  std::vector<Vector3> v;
+  std::vector<uint32_t> tris;
+  AddQuad(v, tris, -1, 1, 0);
+  // A new mesh object each time, as every instance of a model gets.
+  auto make = [&](const std::vector<Vector3>& vertices, const std::vector<uint32_t>& triangles) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(vertices);
+    mesh->SetTriangles(triangles, 0);
+    return mesh;
+  };
+  auto place = [](const char* name, float x, std::shared_ptr<Mesh> mesh, bool convex) {
+    auto* o = SceneObject::Create(name);
+    o->transform().SetPosition(Vector3(x, 0, 5));
+    auto* mc = o->AddComponent<MeshCollider>();
+    mc->SetMesh(std::move(mesh));
+    mc->SetConvex(convex);
+    return mc;
+  };
+  auto hitAt = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast(Ray(Vector3(x, 0.5f, 0), Vector3(0, 0, 1)), 10, LayerMask::Everything, hit)
+               ? hit.collider
+               : nullptr;
+  };
+  MeshCollider* a = place("a", 0, make(v, tris), false);
+  MeshCollider* b = place("b", 10, make(v, tris), false);
+  EXPECT_EQ(hitAt(0), a);
+  EXPECT_EQ(hitAt(10), b);
+  EXPECT_EQ(world.meshBakes(), 1);
+  EXPECT_EQ(world.bakedMeshCount(), 1);
+
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Mesh>()> mesh;
+    bool convex;
+    int64_t bakes;  // made so far, once the collider is in
+  };
+  std::vector<Vector3> moved = v;
+  moved[2].y += 0.001f;
+  std::vector<uint32_t> turned = {tris[1], tris[2], tris[0], tris[3], tris[4], tris[5]};
+  std::vector<uint32_t> fewer(tris.begin(), tris.begin() + 3);
+  const Case cases[] = {
+      {"the same content again", [&] { return make(v, tris); }, false, 1},
+      {"its hull", [&] { return make(v, tris); }, true, 2},
+      {"the hull again", [&] { return make(v, tris); }, true, 2},
+      {"a vertex moved", [&] { return make(moved, tris); }, false, 3},
+      {"the hull with a vertex moved", [&] { return make(moved, tris); }, true, 4},
+      {"a triangle's corners in another order", [&] { return make(v, turned); }, false, 5},
+      {"a triangle fewer", [&] { return make(v, fewer); }, false, 6},
+  };
+  float x = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshCollider* mc = place(c.name, x, c.mesh(), c.convex);
+    EXPECT_EQ(hitAt(x), mc);
+    EXPECT_EQ(world.meshBakes(), c.bakes);
+    x += 10;
+  }
+  EXPECT_EQ(world.bakedMeshCount(), 6);
+
+  // A mesh edited in place is baked again when it is given again; the others keep the bake they share.
+  auto edited = make(v, tris);
+  MeshCollider* c = place("edited", x, edited, false);
+  EXPECT_EQ(world.meshBakes(), 6);
+  for (Vector3& p : edited->EditVertices()) p.z = 2;
+  c->SetMesh(edited);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray(Vector3(x, 0.5f, 0), Vector3(0, 0, 1)), 10, LayerMask::Everything, hit));
+  EXPECT_NEAR(hit.distance, 7, 1e-4);
+  EXPECT_EQ(world.meshBakes(), 7);
+  EXPECT_EQ(hitAt(0), a);
+
+  // Bakes go with the last collider that uses them.
+  SceneObject::Destroy(&a->sceneObject());
+  engine.Step();
+  EXPECT_EQ(hitAt(10), b);
+  EXPECT_EQ(world.bakedMeshCount(), 7);
+  for (const char* name : {"b", "the same content again", "its hull", "the hull again", "a vertex moved",
+                           "the hull with a vertex moved", "a triangle's corners in another order",
+                           "a triangle fewer", "edited"})
+    SceneObject::Destroy(SceneObject::Find(name));
+  engine.Step();
+  EXPECT_EQ(world.bakedMeshCount(), 0);
+  place("again", 0, make(v, tris), false);
+  EXPECT_NE(hitAt(0), nullptr);
+  EXPECT_EQ(world.meshBakes(), 8);
 }
 
 TEST(RaycastTest, SeesTransformScaleAndShapeChangesBeforeAnyStep) {

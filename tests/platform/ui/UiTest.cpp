@@ -241,6 +241,83 @@ TEST(UiLayoutTest, LayoutFollowsAnchorsWhenTheScreenChanges) {
   EXPECT_NEAR(corner.ScreenCenter().x, 540 - 75, 0.01f);
 }
 
+// Where every rectangle of an interface ends up, frame after frame, while the scene changes under it.
+std::vector<std::vector<float>> LayoutTrace(bool straightforward) {
+  Engine::Options o = Screen(1080, 1920);
+  o.straightforward = straightforward;
+  Engine engine(o);
+  Canvas* canvas = MakeCanvas();
+  std::vector<RectTransform*> rects;
+  auto add = [&](RectTransform& rt) -> RectTransform& {
+    rects.push_back(&rt);
+    return rt;
+  };
+  RectTransform& panel = add(RectTransform::Create("panel", &canvas->transform()));
+  panel.Stretch(20, 40, 20, 200);
+  panel.SetPivot({0.25f, 0.75f});  // off centre, so a child at the default anchors sits off its origin
+  std::vector<RectTransform*> rows;
+  for (int i = 0; i < 3; ++i) {
+    RectTransform& row = add(RectTransform::Create("row", &panel));
+    row.SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, -150.0f * i}, {-10, 140});
+    RectTransform& icon = add(Element("icon", row, {1, 0.5f}, {-60, 0}, {100, 100}));
+    add(Element("label", icon, {0, 0}, {5, 5}, {50, 20}));
+    rows.push_back(&row);
+  }
+  RectTransform* late = nullptr;
+  const std::vector<std::function<void()>> steps = {
+      [] {},
+      [&] { engine.SetScreenSize(720, 1600); },
+      [&] { rows[1]->SetPosition(rows[1]->position() + Vector3(33.3f, -7.7f, 0)); },
+      [&] {
+        rows[2]->GetChild(0)->GetChild(0)->SetLocalPosition({1.1f, 2.2f, 0.5f});
+      },
+      [&] {
+        panel.SetSizeDelta({-100, -333});
+      },
+      [&] { rows[2]->SetParent(rows[0], false); },
+      [&] { late = &add(SceneObject::Create("late", &panel)->UseTransform<RectTransform>()); },
+      [&] {
+        late->SetPivot({0, 0});
+      },
+      [&] {
+        rows[0]->GetChild(0)->SetLocalScale({2, 2, 1});
+      },
+      [&] { engine.SetScreenSize(1080, 1920); },
+      [&] { rows[1]->sceneObject().SetActive(false); },
+      [&] {
+        panel.SetAnchors({0.1f, 0}, {0.9f, 1});
+      },
+  };
+  std::vector<std::vector<float>> trace;
+  for (const auto& step : steps) {
+    step();
+    for (int frame = 0; frame < 2; ++frame) {
+      engine.Step();
+      std::vector<float> f;
+      for (RectTransform* rt : rects) {
+        Vector3 lp = rt->localPosition();
+        Vector2 ap = rt->anchoredPosition();
+        Rect r = rt->ScreenRect();
+        f.insert(f.end(), {lp.x, lp.y, lp.z, ap.x, ap.y, r.x, r.y, r.width, r.height});
+      }
+      trace.push_back(std::move(f));
+    }
+  }
+  return trace;
+}
+
+// The layout pass skips subtrees nothing has moved in; what it places is what placing every rectangle gives.
+TEST(UiLayoutTest, SkippingUnchangedSubtreesPlacesEveryRectangleAsAFullPassDoes) {
+  const auto kept = LayoutTrace(false), full = LayoutTrace(true);
+  ASSERT_EQ(kept.size(), full.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    EXPECT_EQ(kept[i], full[i]);
+  }
+  // The steps do move things: the frames are not all alike.
+  EXPECT_NE(full.front(), full.back());
+}
+
 TEST(UiEventsTest, ScrollViewDragsClampsAndCancelsClicks) {
   Engine engine(Screen(540, 960));  // scale 0.5
   Canvas* canvas = MakeCanvas();
@@ -373,6 +450,69 @@ TEST(UiTest, KeptCanvasesComeOutAsAWalkOfTheSceneFindsThem) {
     EXPECT_EQ(engine.System<CanvasSystem>().RootCanvases(), WalkedCanvases());
   }
   EXPECT_EQ(engine.System<CanvasSystem>().RootCanvases(), (std::vector<Canvas*>{cinner, cc}));
+}
+
+// What a walk of the scene finds by name: the first object in a depth-first walk from the roots through
+// active, living objects; an interface element must also have a rectangle and sit under the path's
+// ancestors.
+SceneObject* WalkFind(SceneObject* o, const std::string& name, bool element) {
+  if (!o->activeSelf() || o->IsDestroyed()) return nullptr;
+  if (o->Name() == name && (!element || o->transform().isRect())) return o;
+  for (int i = 0; i < o->ChildCount(); ++i)
+    if (SceneObject* f = WalkFind(o->Child(i), name, element)) return f;
+  return nullptr;
+}
+SceneObject* Walked(const std::string& name, bool element) {
+  for (SceneObject* root : Engine::Current()->RootObjects())
+    if (SceneObject* f = WalkFind(root, name, element)) return f;
+  return nullptr;
+}
+
+// Lookups by name keep their answers between frames; whatever the scene does, they answer as the walk does.
+TEST(UiTest, KeptLookupsByNameAnswerAsAWalkOfTheSceneDoes) {
+  Engine engine;
+  Canvas* canvas = MakeCanvas();
+  RectTransform& panel = RectTransform::Create("panel", &canvas->transform());
+  RectTransform& first = RectTransform::Create("item", &panel);
+  RectTransform& second = RectTransform::Create("item", &canvas->transform());
+  SceneObject* plain = SceneObject::Create("plain", &canvas->transform());
+  SceneObject* other = SceneObject::Create("other");
+  const std::vector<std::string> names = {"item", "plain", "panel", "other", "renamed"};
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"created", [] {}},
+      {"first inactive", [&] { first.sceneObject().SetActive(false); }},
+      {"first active", [&] { first.sceneObject().SetActive(true); }},
+      {"panel inactive", [&] { panel.sceneObject().SetActive(false); }},
+      {"panel active", [&] { panel.sceneObject().SetActive(true); }},
+      {"first renamed", [&] { first.sceneObject().SetName("renamed"); }},
+      {"second renamed through a component", [&] { second.SetName("renamed"); }},
+      {"names back",
+       [&] {
+         first.sceneObject().SetName("item");
+         second.sceneObject().SetName("item");
+       }},
+      {"second first among siblings", [&] { second.SetAsFirstSibling(); }},
+      {"second moved under other", [&] { second.SetParent(&other->transform()); }},
+      {"other before the canvas", [&] { other->transform().SetAsFirstSibling(); }},
+      {"plain gets a rectangle", [&] { plain->UseTransform<RectTransform>(); }},
+      {"new object named other under the canvas",
+       [&] { SceneObject::Create("other", &canvas->transform())->transform().SetAsFirstSibling(); }},
+      {"second queued for destruction", [&] { SceneObject::Destroy(&second.sceneObject()); }},
+      {"second destroyed", [&] { engine.Step(); }},
+      {"panel destroyed now", [&] { SceneObject::DestroyImmediate(&panel.sceneObject()); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    // Twice: the second answer comes from what the first one kept.
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(UiEvents::FindElement(name), Walked(name, true));
+        EXPECT_EQ(SceneObject::Find(name), Walked(name, false));
+      }
+  }
+  EXPECT_EQ(UiEvents::FindElement("plain"), plain);
 }
 
 }  // namespace
