@@ -30,6 +30,7 @@
 #include "platform/files/AppFolders.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/render/GraphicsDevice.h"
 #include "platform/render/Window.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/settings/Settings.h"
@@ -78,6 +79,11 @@ int App::Run() {
   }
   // A window when there is a display (portrait 540x960 unless --size says otherwise); else headless.
   gm::Window window;
+  // Runs after the engine (and its renderer's GPU objects) are gone, before the process exits: the driver's
+  // drawing threads end with the context instead of being cut off at exit.
+  struct HeadlessDeviceRelease {
+    ~HeadlessDeviceRelease() { gm::GraphicsDevice::ReleaseHeadless(); }
+  } releaseDevice;
   bool headless = options_.headless || !window.Open(options_.sizeGiven ? options_.width : 540,
                                                     options_.sizeGiven ? options_.height : 960, "Gearmend");
 

@@ -1,6 +1,10 @@
 #include "platform/render/GraphicsDevice.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <string_view>
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -36,6 +40,20 @@ bool Fail(DeviceState& s, const std::string& message) {
   s.error = message;
   Console::Error("GraphicsDevice: " + message);
   return false;
+}
+
+// Pins the GL driver library the display loaded, so that terminating the display ends the driver's threads
+// without unloading it: what the driver keeps for the process is then still reported under its library's name
+// (which the leak checker's suppressions go by), not as an unknown module.
+void KeepDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so") || name.find("libgallium") != std::string_view::npos)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);  // never closed on purpose
+        return 0;
+      },
+      nullptr);
 }
 
 bool CreateHeadless(DeviceState& s) {
@@ -93,6 +111,22 @@ std::string GraphicsDevice::rendererName() {
   if (!Ensure()) return {};
   const GLubyte* r = glGetString(GL_RENDERER);
   return r ? reinterpret_cast<const char*>(r) : "";
+}
+
+void GraphicsDevice::ReleaseHeadless() {
+  DeviceState& s = State();
+  if (!s.eglReady) return;
+  KeepDriverLoaded();
+  eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(s.display, s.context);
+  // The software driver's drawing threads belong to the display, not the context.
+  eglTerminate(s.display);
+  eglReleaseThread();
+  s.display = EGL_NO_DISPLAY;
+  s.context = EGL_NO_CONTEXT;
+  s.eglReady = false;
+  s.tried = false;
+  ++s.generation;
 }
 
 void GraphicsDevice::SetWindowContext(std::function<bool()> makeCurrent) {

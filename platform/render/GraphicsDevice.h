@@ -19,6 +19,10 @@ class GraphicsDevice {
   static const std::string& lastError();
   static std::string rendererName();
 
+  // Ends the headless context (and the driver's drawing threads it started), once every GPU object has been
+  // released. A later Ensure() makes a new one.
+  static void ReleaseHeadless();
+
   // The window hands over its context (makeCurrent binds it) and takes it back when it closes.
   static void SetWindowContext(std::function<bool()> makeCurrent);
   static void ClearWindowContext();
