@@ -245,4 +245,52 @@ TEST(AutoplayBotTest, DragsTheCarShopToTheDearestCarTheCoinsPayFor) {
   fs::remove_all(dir);
 }
 
+// The catalogue's soft-top car, which the runs from a fresh garage do not reach: its fabric roof takes no
+// paint, so painting has no roof stage. The bot works it to three stars as any other car.
+TEST(AutoplayBotTest, WorksTheSoftTopCarToThreeStars) {
+  fs::path dir = fs::temp_directory_path() / ("gm-bot-soft-top-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  int softTop = -1;
+  {
+    gm::Engine engine;
+    gm::AppFolders::SetPersistent(dir);
+    Gearmend::test::RegisterGameModules();
+    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    ASSERT_TRUE(Gearmend::Manager::Config());
+    const int cars = static_cast<int>(Gearmend::Manager::Config()->objects.size());
+    for (int id = 0; id < cars && softTop < 0; ++id) {
+      Gearmend::Manager::ObjectId().SetValue(id);
+      gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+      for (int f = 0; f < 600 && !Gearmend::Manager::RepairableObject(); ++f) engine.Step();
+      ASSERT_TRUE(Gearmend::Manager::RepairableObject()) << "car " << id;
+      if (!Gearmend::Manager::RepairableObject()->roofPaintingAvailable) softTop = id;
+    }
+    ASSERT_GE(softTop, 0) << "no soft-top car in the catalogue";
+    Gearmend::Manager::ObjectId().SetValue(softTop);
+    Gearmend::Manager::GameCount().SetValue(1);
+    gm::PreferenceStore::Close();
+  }
+  {
+    gm::Engine engine;
+    gm::AppFolders::SetPersistent(dir);
+    Gearmend::test::RegisterGameModules();
+    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    AutoplayBot bot(1, 5);
+    AutoplayBot::Status status = AutoplayBot::Status::Running;
+    bool roofStageInPainting = false;
+    for (int f = 0; f < 60 * 600 && (status = bot.Tick()) == AutoplayBot::Status::Running; ++f) {
+      engine.Step();
+      roofStageInPainting =
+          roofStageInPainting || (Gearmend::Manager::Phase() == 1 && Gearmend::Manager::Stage() == 2);
+    }
+    EXPECT_EQ(status, AutoplayBot::Status::Finished) << bot.message() << "\n" << bot.summary();
+    EXPECT_FALSE(roofStageInPainting);
+    Gearmend::Config* config = Gearmend::Manager::Config();
+    ASSERT_TRUE(config);
+    EXPECT_GE(config->objects[static_cast<size_t>(softTop)].Record().Value(), 0.98f) << bot.summary();
+  }
+  gm::PreferenceStore::Close();
+  fs::remove_all(dir);
+}
+
 }  // namespace

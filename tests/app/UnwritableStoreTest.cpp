@@ -11,6 +11,7 @@
 
 #include "platform/json/Json.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/render/Texture2D.h"
 #include "support/GearmendProcess.h"
 
 namespace {
@@ -81,5 +82,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableStore,
                                            Case{"ReadOnlyFolder", 0644, 0555, false},
                                            Case{"Writable", 0644, 0755, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+bool Have(const char* tool) {
+  return gm::testing::RunShell(std::string("command -v ") + tool + " >/dev/null").code == 0;
+}
+
+// In the window the privacy dialog covers the whole screen at start (as the device's own dialog covers the
+// game). Once it is answered the notice stands across the top of the screen, over the game's interface: a
+// dark red strip with its white text where the coins and the level would be.
+TEST(UnwritableStoreWindow, TheNoticeIsOnScreenOnceThePrivacyDialogIsAnswered) {
+  if (!Have("xvfb-run") || !Have("Xvfb")) GTEST_SKIP() << "needs xvfb-run and Xvfb (setup.sh installs them)";
+  const fs::path dir = fs::temp_directory_path() / ("gm-unwritable-window-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  const fs::path data = dir / "data", file = data / gm::PreferenceStore::kFileName;
+  fs::create_directories(data);
+  gm::PreferenceStore(file).SetInt("coins", 777);
+  chmod(file.c_str(), 0444);
+  chmod(data.c_str(), 0555);
+  std::ofstream(dir / "script.json")
+      << R"([{"wait": {"object": "PrivacyPopupAcknowledge"}, "timeout": 60}, {"click": "PrivacyPopupAcknowledge"},
+             {"wait": {"object": "tapToPlay"}, "timeout": 60}, {"seconds": 0.5}, {"screenshot": "after.png"}])";
+  const std::string asUser = geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+  auto r =
+      gm::testing::RunShell("env -u WAYLAND_DISPLAY timeout 150 xvfb-run -a -s '-screen 0 600x1000x24' " +
+                            asUser + GM_BIN_DIR + "/gearmend --size 540x960 --frames 1 --data-dir " +
+                            data.string() + " --script " + (dir / "script.json").string());
+  chmod(data.c_str(), 0755);
+  ASSERT_EQ(r.code, 0) << r.output;
+  ASSERT_NE(r.output.find("Progress will not be saved: "), std::string::npos) << r.output;
+  auto shot = gm::Texture2D::FromPNGFile((dir / "after.png").string());
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width(), 540);
+  ASSERT_EQ(shot->height(), 960);
+  // The strip's 75 rows at the top (150 of the 1920 the interface is laid out for): its red over all the
+  // width but for its text.
+  int red = 0, text = 0, all = 0;
+  for (int y = 4; y < 70; y += 2)
+    for (int x = 0; x < 540; x += 3) {
+      gm::Color32 c = shot->GetPixel32(x, shot->height() - 1 - y);
+      ++all;
+      red += c.r > 110 && c.r < 170 && c.g < 50 && c.b < 50;
+      text += c.r > 200 && c.g > 200 && c.b > 200;
+    }
+  EXPECT_GT(red, all * 3 / 4) << red << " of " << all;
+  EXPECT_GT(text, all / 50) << text << " of " << all;
+  if (!HasFailure()) fs::remove_all(dir);
+}
 
 }  // namespace
