@@ -14,6 +14,11 @@
 
 namespace {
 
+// Uploads answer in real time while a headless run's frames go much faster: a refused batch is halved until
+// the refused record stands alone, one round trip per half. A few hundred frames end in a fraction of a
+// second, before those round trips on a loaded machine; this many give them seconds.
+constexpr const char* kLongEnough = "--frames 4000";
+
 class AnalyticsCli : public ::testing::Test {
  protected:
   // A headless run on the data folder with the analytics server at url; its report (named run).
@@ -85,7 +90,7 @@ TEST_F(AnalyticsCli, AServerAnsweringFiveHundredThenTwoHundredGetsEverythingOnce
   gm::tools::AnalyticsServer server;
   ASSERT_TRUE(server.Start());
   server.Answer({500});
-  gm::Json r = Run(server.Url(), "d", "r", "--frames 420");
+  gm::Json r = Run(server.Url(), "d", "r", kLongEnough);
   EXPECT_GE(server.Requests(), 2);
   EXPECT_EQ(server.Duplicates(), 0);
   EXPECT_EQ(Count(Events(server.Records()), "no_tablet"), 1u);
@@ -97,7 +102,7 @@ TEST_F(AnalyticsCli, ARecordTheServerRefusesIsDroppedWithALineAndTheOthersStillA
   gm::tools::AnalyticsServer server;
   ASSERT_TRUE(server.Start());
   server.Refuse("no_tablet");
-  gm::Json r = Run(server.Url(), "d", "r", "--frames 420");
+  gm::Json r = Run(server.Url(), "d", "r", kLongEnough);
   ASSERT_TRUE(r.is_object()) << output_;
   EXPECT_NE(output_.find("Analytics: the server refused the record 'no_tablet' (HTTP 400"), std::string::npos)
       << output_;
@@ -127,7 +132,7 @@ TEST_F(AnalyticsCli, AServerDownForTheWholeRunLeavesEverythingQueuedForTheNextRu
 
   gm::tools::AnalyticsServer server;
   ASSERT_TRUE(server.Start());
-  gm::Json second = Run(server.Url(), "d", "second", "--frames 240");
+  gm::Json second = Run(server.Url(), "d", "second", kLongEnough);
   EXPECT_EQ(second["analytics"]["records_queued"], 0);
   EXPECT_EQ(Count(Events(server.Records()), "no_tablet"), 1u);
   EXPECT_GE(server.Records().size(), static_cast<size_t>(queued));
