@@ -75,7 +75,9 @@ TEST(KitServicesCli, RemoteValuesArriveOrTheRunGoesOnWithTheDefaultsAndOneLine) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string data = std::string("remote") + std::to_string(&c - cases.data());
-    auto run = dir.Headless({.args = "--frames 600",
+    // The fetch gives up after 5 s of engine time, and idle headless frames pass that in a tenth of a second
+    // at 60 per second: at 1000 per second the loopback server has 5000 frames to answer, enough under load.
+    auto run = dir.Headless({.args = "--frames 10000 --fps 1000",
                              .data = data,
                              .settings = R"({"consent": {"answer": "accept", "after_s": 0}, "servers": )"
                                          R"({"remote_config": ")" +
