@@ -44,6 +44,13 @@ bool UnderCar(gm::Transform* t, gm::Transform* root) {
   return false;
 }
 
+// The game on the stored progress in dir, in the engine of the caller's scope, at its first scene.
+void StartGame(const fs::path& dir) {
+  gm::AppFolders::SetPersistent(dir);
+  Gearmend::test::RegisterGameModules();
+  gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+}
+
 // With the painter switched off nothing works the car, so the first stage never moves on: the bot keeps
 // the tool on the part of the car the stage shows for a minute and then gives up, having changed nothing.
 TEST(AutoplayBotTest, AimsTheToolAtTheShownCornerAndGivesUpWhenTheStageNeverMovesOn) {
@@ -205,9 +212,7 @@ TEST(AutoplayBotTest, DragsTheCarShopToTheDearestCarTheCoinsPayFor) {
   fs::remove_all(dir);
   {
     gm::Engine engine;
-    gm::AppFolders::SetPersistent(dir);
-    Gearmend::test::RegisterGameModules();
-    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    StartGame(dir);
     Gearmend::Config* config = Gearmend::Manager::Config();
     ASSERT_TRUE(config);
     int dearest = 0;
@@ -223,9 +228,7 @@ TEST(AutoplayBotTest, DragsTheCarShopToTheDearestCarTheCoinsPayFor) {
   }
   {
     gm::Engine engine;
-    gm::AppFolders::SetPersistent(dir);
-    Gearmend::test::RegisterGameModules();
-    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    StartGame(dir);
     AutoplayBot bot(1, 7);
     int frames = 0;
     while (bot.Tick() == AutoplayBot::Status::Running && frames < 60 * 60 &&
@@ -253,9 +256,7 @@ TEST(AutoplayBotTest, WorksTheSoftTopCarToThreeStars) {
   int softTop = -1;
   {
     gm::Engine engine;
-    gm::AppFolders::SetPersistent(dir);
-    Gearmend::test::RegisterGameModules();
-    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    StartGame(dir);
     ASSERT_TRUE(Gearmend::Manager::Config());
     const int cars = static_cast<int>(Gearmend::Manager::Config()->objects.size());
     for (int id = 0; id < cars && softTop < 0; ++id) {
@@ -272,9 +273,7 @@ TEST(AutoplayBotTest, WorksTheSoftTopCarToThreeStars) {
   }
   {
     gm::Engine engine;
-    gm::AppFolders::SetPersistent(dir);
-    Gearmend::test::RegisterGameModules();
-    gm::SceneManager::Get().LoadSceneNow(0, gm::LoadSceneMode::Single);
+    StartGame(dir);
     AutoplayBot bot(1, 5);
     AutoplayBot::Status status = AutoplayBot::Status::Running;
     bool roofStageInPainting = false;
